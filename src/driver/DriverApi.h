@@ -7,6 +7,9 @@
 
 namespace xscale::driver {
 
+// What QZT_OpenDevice answers when no device does.
+inline constexpr int32_t kNoDevice = -1;
+
 class DriverApi {
 public:
     virtual ~DriverApi() = default;

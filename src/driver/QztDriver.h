@@ -76,6 +76,4 @@ inline constexpr const char* kDriverFileName = "QZT Driver _STD.dll";
 inline constexpr const char* kDriverFileName = "QZT Driver _STD.so";
 #endif
 
-inline constexpr int32_t kNoDevice = -1;
-
 } // namespace xscale::driver

@@ -1,0 +1,51 @@
+#pragma once
+// The window's record of acquisition state. Every handler reads and writes it directly; it lives as
+// long as the window. The fields keep the names they have in the program's design documents, in the
+// same order.
+
+#include "driver/FixedText.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace xscale::acquisition {
+
+// Both sample buffers hold this many entries, allocated once and never resized.
+inline constexpr int32_t kBufferEntries = 1000001;
+inline constexpr int32_t kSampleRate = 32000;
+inline constexpr int32_t kLeadInCount = 256;
+inline constexpr int32_t kDeviceIndex = 0;
+inline constexpr int32_t kTimeOutMilliseconds = 5000;
+inline constexpr double kFullScaleVolts = 5.16;
+inline constexpr int32_t kMaxChannels = 16;
+
+// 0xffRRGGBB, the layout of a 32-bit RGB pixel.
+using Colour = uint32_t;
+
+struct AcquisitionState {
+    int32_t ChannelCount = 4;
+    int32_t DeviceIndex = 0;
+    int32_t DeviceHandle = 0;
+    int32_t SampleRate = 0;
+    int32_t SampleCount = 0;
+    int32_t LeadInCount = 0;
+    std::vector<int32_t> RawSamples = std::vector<int32_t>(kBufferEntries);
+    double FullScaleVolts = 0.0;
+    driver::FixedText DeviceDescriptor{64};
+    driver::FixedText DeviceInfo{2048};
+    driver::FixedText UserInfo{500};
+    std::vector<double> Volts = std::vector<double>(kBufferEntries);
+    double YRange = 0.0;
+    std::array<Colour, kMaxChannels + 1> ChannelColors{};
+    double ChannelAverage = 0.0;
+};
+
+// The samples per channel that a block of SampleCount entries holds: the count of whole k with
+// k <= SampleCount / ChannelCount - 1, computed as a double like the block's own length.
+int32_t samplesPerChannel(const AcquisitionState& state);
+
+// Whether LeadInCount + SampleCount entries fit the buffers (the sum taken without overflow).
+bool blockFits(const AcquisitionState& state);
+
+} // namespace xscale::acquisition

@@ -1,0 +1,51 @@
+#include "acquisition/StartUp.h"
+
+#include "driver/TextPassing.h"
+
+namespace xscale::acquisition {
+
+DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state, const driver::AnsiCodePage& codePage) {
+    state.SampleRate = kSampleRate;
+    state.DeviceIndex = kDeviceIndex;
+
+    state.DeviceHandle = driver.openDevice(state.DeviceIndex);
+    if (state.DeviceHandle == driver::kNoDevice) {
+        return DeviceOutcome::NoHardware;
+    }
+    driver::passText(state.DeviceDescriptor, codePage, [&](char* text, int32_t length) {
+        return driver.getDeviceDescriptor(text, length, state.DeviceHandle);
+    });
+    driver.closeDevice(state.DeviceHandle);
+
+    state.ChannelCount = channelCountFromDescriptor(state.DeviceDescriptor);
+    state.SampleCount = state.ChannelCount * 1024;
+    state.LeadInCount = kLeadInCount;
+    state.YRange = 5.0;
+    return DeviceOutcome::Done;
+}
+
+int32_t channelCountFromDescriptor(const driver::FixedText& descriptor) {
+    constexpr std::size_t kCodePosition = 9; // the 10th character
+    if (descriptor.length() <= kCodePosition) {
+        return 4;
+    }
+    switch (descriptor.characters()[kCodePosition]) {
+    case u'2':
+        return 2;
+    case u'4':
+        return 4;
+    case u'8':
+        return 8;
+    case u'6':
+        return 16;
+    default:
+        return 4;
+    }
+}
+
+PlotCoordinates plotCoordinates(const AcquisitionState& state) {
+    const double samples = static_cast<double>(state.SampleCount) / state.ChannelCount;
+    return PlotCoordinates{0.0, state.YRange, samples, -state.YRange};
+}
+
+} // namespace xscale::acquisition

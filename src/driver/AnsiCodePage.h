@@ -1,0 +1,31 @@
+#pragma once
+// Conversion between the program's wide text (UTF-16) and the single-byte ANSI code page that the
+// driver's text buffers use. On Windows that is CP_ACP (or a code page given by number, e.g. "936");
+// elsewhere the C locale's character set (or an iconv character set given by name).
+
+#include <string>
+#include <string_view>
+
+namespace xscale::driver {
+
+class AnsiCodePage {
+public:
+    // The system's code page. On POSIX systems it follows the C library's locale at construction, so
+    // construct it after the application has set the locale.
+    static AnsiCodePage system() { return AnsiCodePage(std::string()); }
+
+    // An empty name means the system's code page.
+    explicit AnsiCodePage(std::string name) : name_(std::move(name)) {}
+
+    // Characters the code page cannot hold become '?'. NUL characters are kept.
+    std::string encode(std::u16string_view text) const;
+    // Bytes that are not valid in the code page become U+FFFD. NUL bytes are kept.
+    std::u16string decode(std::string_view bytes) const;
+
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+} // namespace xscale::driver

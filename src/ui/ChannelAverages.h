@@ -1,0 +1,21 @@
+#pragma once
+// Each channel's mean voltage over the last block, and the way a channel box shows it.
+
+#include "acquisition/AcquisitionState.h"
+
+#include <array>
+#include <string>
+
+namespace xscale::ui {
+
+using ChannelMeans = std::array<double, acquisition::kMaxChannels>;
+
+// The mean of each channel 0 .. ChannelCount - 1: its samples summed from k = 0 upwards, divided by
+// the number summed. Returns false, and leaves `means` alone, for a block with no samples.
+bool channelMeans(const acquisition::AcquisitionState& state, ChannelMeans& means);
+
+// "0.00000V": at least one digit before the point, five after it, rounded, whatever the locale.
+// A mean that rounds to zero shows "0.00000V", never "-0.00000V".
+std::string formatVolts(double volts);
+
+} // namespace xscale::ui

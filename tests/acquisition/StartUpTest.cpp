@@ -1,0 +1,87 @@
+#include "acquisition/StartUp.h"
+
+#include "RecordingDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace xscale::acquisition;
+using xscale::driver::AnsiCodePage;
+using xscale::driver::FixedText;
+using xscale::testing::RecordingDriver;
+
+namespace {
+
+FixedText descriptorOf(std::u16string_view text) {
+    FixedText descriptor(64);
+    descriptor.assign(text);
+    return descriptor;
+}
+
+} // namespace
+
+TEST(StartUp, OpensReadsTheDescriptorClosesAndSetsTheDefaults) {
+    RecordingDriver driver;
+    driver.descriptor = "QZT-DAQ-16 bench";
+    AcquisitionState state;
+    EXPECT_EQ(runStartUp(driver, state, AnsiCodePage("ASCII")), DeviceOutcome::Done);
+    EXPECT_EQ(driver.calls, (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_GetDeviceDescriptor(text, 64, 7)",
+                                                      "QZT_CloseDevice(7)"}));
+    // The descriptor buffer starts as NULs and is terminated.
+    EXPECT_EQ(driver.textsHandedIn.at(0).bytes, std::string(64, '\0'));
+    EXPECT_TRUE(driver.textsHandedIn.at(0).terminated);
+    EXPECT_EQ(state.SampleRate, 32000);
+    EXPECT_EQ(state.DeviceIndex, 0);
+    EXPECT_EQ(state.DeviceHandle, 7);
+    EXPECT_EQ(state.ChannelCount, 16);
+    EXPECT_EQ(state.SampleCount, 16384);
+    EXPECT_EQ(state.LeadInCount, 256);
+    EXPECT_EQ(state.YRange, 5.0);
+    EXPECT_EQ(state.DeviceDescriptor.shown(), u"QZT-DAQ-16 bench");
+}
+
+TEST(StartUp, WithNoDeviceStopsAfterTheOpen) {
+    RecordingDriver driver;
+    driver.openResults = {-1};
+    AcquisitionState state;
+    EXPECT_EQ(runStartUp(driver, state, AnsiCodePage("ASCII")), DeviceOutcome::NoHardware);
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"QZT_OpenDevice(0)"});
+    EXPECT_EQ(state.DeviceHandle, -1);
+}
+
+TEST(StartUp, PlotCoordinatesSpanTheSamplesWithPositiveVoltagesUpwards) {
+    AcquisitionState state;
+    state.ChannelCount = 4;
+    state.SampleCount = 4096;
+    state.YRange = 5.0;
+    EXPECT_EQ(plotCoordinates(state), (PlotCoordinates{0.0, 5.0, 1024.0, -5.0}));
+}
+
+struct DescriptorCase {
+    std::u16string descriptor;
+    int32_t channels;
+};
+
+class DescriptorRule : public ::testing::TestWithParam<DescriptorCase> {};
+
+TEST_P(DescriptorRule, TenthCharacterCodesTheChannelCount) {
+    EXPECT_EQ(channelCountFromDescriptor(descriptorOf(GetParam().descriptor)), GetParam().channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, DescriptorRule,
+    ::testing::Values(DescriptorCase{u"QZT-DAQ-02", 2}, DescriptorCase{u"QZT-DAQ-04", 4},
+                      DescriptorCase{u"QZT-DAQ-08 more", 8}, DescriptorCase{u"QZT-DAQ-16", 16},
+                      DescriptorCase{u"QZT-DAQ-01", 4}, DescriptorCase{u"QZT-DAQ-0x", 4},
+                      DescriptorCase{u"QZT-DAQ-0X", 4}, DescriptorCase{u"123456789", 4},
+                      DescriptorCase{u"6666666666", 16}, DescriptorCase{u"", 4},
+                      // A character of another script in the 10th place is not a digit.
+                      DescriptorCase{u"QZT-DAQ-0\uff16", 4}));
+
+TEST(DescriptorRule, AShortDescriptorLeavesTheNulOfTheFirstLoadAtPositionTen) {
+    RecordingDriver driver;
+    driver.descriptor = "QZT-8";
+    AcquisitionState state;
+    runStartUp(driver, state, AnsiCodePage("ASCII"));
+    EXPECT_EQ(state.ChannelCount, 4);
+    EXPECT_EQ(state.DeviceDescriptor.characters()[9], u'\0');
+}

@@ -1,0 +1,93 @@
+#include "driver/DriverLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using xscale::driver::DriverBindingError;
+using xscale::driver::DriverLibrary;
+
+namespace {
+
+const fs::path kDrivers = XSCALE_TEST_DRIVERS_DIR;
+
+class DriverLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch_ = fs::temp_directory_path() / ("xscale-driver-test-" + std::to_string(getpid()));
+        fs::create_directories(scratch_ / "empty");
+        log_ = scratch_ / "calls.log";
+        setenv("XSCALE_TEST_DRIVER_LOG", log_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("XSCALE_TEST_DRIVER_LOG");
+        fs::remove_all(scratch_);
+    }
+    std::string loggedCalls() const {
+        std::ifstream file(log_);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    fs::path scratch_;
+    fs::path log_;
+};
+
+} // namespace
+
+TEST_F(DriverLibraryTest, BindsTheLibraryBesideTheProgramAndPassesArgumentsThrough) {
+    DriverLibrary driver(kDrivers / "logging");
+    EXPECT_EQ(driver.openDevice(0), 5);
+    char text[64] = {};
+    driver.getDeviceDescriptor(text, 64, 5);
+    EXPECT_STREQ(text, "LOGDRIVER8 eight channels");
+    int32_t samples[4] = {};
+    driver.dataIn(samples, 3, 5);
+    EXPECT_EQ(samples[2], 1 << 20);
+    EXPECT_EQ(samples[3], 0);
+    EXPECT_EQ(loggedCalls(), "QZT_OpenDevice(0)\nQZT_GetDeviceDescriptor(text, 64, 5)\nQZT_DataIn(samples, 3, 5)\n");
+}
+
+TEST_F(DriverLibraryTest, LoadsNothingUntilTheFirstCall) {
+    EXPECT_NO_THROW(DriverLibrary(scratch_ / "empty"));
+}
+
+TEST_F(DriverLibraryTest, AMissingLibraryIsAnErrorThatNamesTheFile) {
+    DriverLibrary driver(scratch_ / "empty");
+    try {
+        driver.openDevice(0);
+        FAIL() << "no error";
+    } catch (const DriverBindingError& error) {
+        EXPECT_EQ(error.fileName(), "QZT Driver _STD.so");
+        EXPECT_TRUE(error.function().empty());
+    }
+}
+
+TEST_F(DriverLibraryTest, ALibraryInTheWorkingDirectoryOnlyIsNotLoaded) {
+    const fs::path before = fs::current_path();
+    fs::current_path(kDrivers / "logging");
+    DriverLibrary driver(scratch_ / "empty");
+    EXPECT_THROW(driver.openDevice(0), DriverBindingError);
+    fs::current_path(before);
+    EXPECT_EQ(loggedCalls(), "");
+}
+
+TEST_F(DriverLibraryTest, AMissingFunctionIsAnErrorThatNamesItWhileTheOthersStillWork) {
+    DriverLibrary driver(kDrivers / "without-data-in");
+    EXPECT_EQ(driver.openDevice(0), 5);
+    int32_t samples[1] = {};
+    try {
+        driver.dataIn(samples, 1, 5);
+        FAIL() << "no error";
+    } catch (const DriverBindingError& error) {
+        EXPECT_EQ(error.function(), "QZT_DataIn");
+        EXPECT_EQ(error.fileName(), "QZT Driver _STD.so");
+    }
+    EXPECT_EQ(driver.closeDevice(5), 0);
+}
