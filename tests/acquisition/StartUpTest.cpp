@@ -59,6 +59,7 @@ TEST(StartUp, PlotCoordinatesSpanTheSamplesWithPositiveVoltagesUpwards) {
 struct DescriptorCase {
     std::u16string descriptor;
     int32_t channels;
+    friend void PrintTo(const DescriptorCase& c, std::ostream* out) { *out << c.channels << " channels"; }
 };
 
 class DescriptorRule : public ::testing::TestWithParam<DescriptorCase> {};

@@ -78,6 +78,7 @@ struct CodePageCase {
     const char* codePage;
     std::u16string text;
     std::string bytes;
+    friend void PrintTo(const CodePageCase& c, std::ostream* out) { *out << c.codePage; }
 };
 
 class TextPassingCodePages : public ::testing::TestWithParam<CodePageCase> {};

@@ -1,0 +1,25 @@
+#include "driver/AnsiCodePage.h"
+#include "driver/DriverLibrary.h"
+#include "ui/MessageBoxes.h"
+#include "ui/XScaleWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(xscale::ui::kApplicationTitle));
+
+    xscale::driver::DriverLibrary driver(xscale::driver::executableDirectory());
+    xscale::ui::QtMessageBoxes boxes;
+    // Built after QApplication, which has set the C library's locale by now.
+    xscale::ui::XScale window(driver, boxes, xscale::driver::AnsiCodePage::system());
+    // Directly, not queued: once the program has been told to end, no further event is handled.
+    QObject::connect(&window, &xscale::ui::XScale::programEnded, &application,
+                     [](int status) { QCoreApplication::exit(status); });
+    window.load();
+    if (window.hasEnded()) {
+        return window.exitStatus();
+    }
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,54 @@
+#include "ui/PlotSurface.h"
+
+#include <QPainter>
+
+namespace xscale::ui {
+
+PlotSurface::PlotSurface(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PlotSurface::setPersistentDrawing(bool on) {
+    persistent_ = on;
+    update();
+}
+
+PixelView PlotSurface::pixels() {
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
+    if (image_.size() != deviceSize || image_.devicePixelRatio() != ratio) {
+        image_ = QImage(deviceSize, QImage::Format_RGB32);
+        image_.setDevicePixelRatio(ratio);
+        image_.fill(kBackground);
+    }
+    return PixelView{reinterpret_cast<uint32_t*>(image_.bits()), image_.width(), image_.height(),
+                     image_.bytesPerLine() / 4};
+}
+
+void PlotSurface::clear() {
+    pixels();
+    image_.fill(kBackground);
+    update();
+}
+
+void PlotSurface::drawLine(double x0, double y0, double x1, double y1, acquisition::Colour colour) {
+    drawSegment(pixels(), coordinates_, x0, y0, x1, y1, colour);
+    update();
+}
+
+void PlotSurface::drawWaveforms(const ChannelBlock& block, const acquisition::Colour* colours) {
+    renderer_.render(pixels(), coordinates_, block, colours);
+    update();
+}
+
+void PlotSurface::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (persistent_ && !image_.isNull()) {
+        painter.drawImage(QPoint(0, 0), image_);
+    } else {
+        painter.fillRect(rect(), QColor::fromRgb(kBackground));
+    }
+}
+
+} // namespace xscale::ui

@@ -1,0 +1,51 @@
+#pragma once
+// Picture1: a drawing surface with a user coordinate system, clearing, coloured lines and persistent
+// drawing. Drawing goes into a back buffer at the screen's resolution, so lines are one device pixel
+// wide on any scale; with persistent drawing on, the back buffer repaints the surface.
+
+#include "acquisition/AcquisitionState.h"
+#include "acquisition/PlotCoordinates.h"
+#include "ui/WaveformRenderer.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace xscale::ui {
+
+class PlotSurface final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Chosen so that all sixteen channel colours stand out, from black to bright white.
+    static constexpr QRgb kBackground = 0xff0090f8;
+
+    explicit PlotSurface(QWidget* parent = nullptr);
+
+    void setCoordinates(const acquisition::PlotCoordinates& coordinates) { coordinates_ = coordinates; }
+    const acquisition::PlotCoordinates& coordinates() const { return coordinates_; }
+
+    void setPersistentDrawing(bool on);
+    bool persistentDrawing() const { return persistent_; }
+
+    void clear();
+    void drawLine(double x0, double y0, double x1, double y1, acquisition::Colour colour);
+    // Every channel of the block as segments joining its consecutive samples, channel 0 first.
+    void drawWaveforms(const ChannelBlock& block, const acquisition::Colour* colours);
+
+    // What the surface shows, at device resolution.
+    const QImage& backBuffer() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Reallocates only when the surface's size or the screen's pixel ratio has changed.
+    PixelView pixels();
+
+    acquisition::PlotCoordinates coordinates_;
+    bool persistent_ = false;
+    QImage image_;
+    WaveformRenderer renderer_;
+};
+
+} // namespace xscale::ui

@@ -1,0 +1,210 @@
+#include "ui/XScaleWindow.h"
+
+#include "acquisition/StartUp.h"
+#include "acquisition/Tick.h"
+#include "driver/DriverLibrary.h"
+#include "driver/QztDriver.h"
+#include "ui/ChannelAverages.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PlotSurface.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace xscale::ui {
+
+const std::array<acquisition::Colour, 16> kStandardColours = {
+    0xff000000, 0xff000080, 0xff008000, 0xff008080, 0xff800000, 0xff800080, 0xff808000, 0xffc0c0c0,
+    0xff808080, 0xff0000ff, 0xff00ff00, 0xff00ffff, 0xffff0000, 0xffff00ff, 0xffffff00, 0xffffffff,
+};
+
+namespace {
+
+// The layout is drawn up in twips, 15 to a pixel at 96 dots per inch.
+QRect fromTwips(int left, int top, int width, int height) {
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const char* const kNoHardwareMessage = "未检测到硬件，请检查设备连接！";
+const char* const kChannelBoxText = "Valtage(单位V)\r\n";
+
+} // namespace
+
+XScale::XScale(driver::DriverApi& driver, MessageBoxes& boxes, driver::AnsiCodePage codePage, QWidget* parent)
+    : QWidget(parent), driver_(driver), boxes_(boxes), codePage_(std::move(codePage)) {
+    setWindowTitle(text("Form1"));
+    setFixedSize(fromTwips(0, 0, 14415, 5790).size());
+    createControls();
+}
+
+XScale::~XScale() = default;
+
+void XScale::createControls() {
+    for (int i = 0; i < 16; ++i) {
+        auto* box = new QPlainTextEdit(this);
+        const int column = i < 8 ? 120 : 1680;
+        box->setGeometry(fromTwips(column, 120 + 480 * (i % 8), 1455, 375));
+        box->setPlainText(text(kChannelBoxText));
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setTabChangesFocus(true);
+        box->document()->setDocumentMargin(1);
+        box->setObjectName(QStringLiteral("Value%1").arg(i));
+        values_[static_cast<std::size_t>(i)] = box;
+    }
+
+    const auto button = [this](const char* name, const char* caption, QRect geometry) {
+        auto* created = new QPushButton(text(caption), this);
+        created->setObjectName(text(name));
+        created->setGeometry(geometry);
+        created->setAutoDefault(false);
+        return created;
+    };
+    const auto input = [this](const char* name, const char* initial, QRect geometry) {
+        auto* created = new QLineEdit(text(initial), this);
+        created->setObjectName(text(name));
+        created->setGeometry(geometry);
+        created->setAlignment(Qt::AlignCenter);
+        return created;
+    };
+    SetTimeLength = button("SetTimeLength", "设置X轴时间(s)", fromTwips(120, 4200, 1455, 375));
+    TimeLength = input("TimeLength", "0.1", fromTwips(1680, 4200, 1455, 360));
+    SetYScale = button("SetYScale", "设置Y轴范围(V)", fromTwips(120, 4680, 1455, 375));
+    YScale = input("YScale", "5", fromTwips(1680, 4680, 1455, 360));
+    GetInformation = button("GetInformation", "读取信息", fromTwips(120, 5280, 1455, 375));
+    SesUserInformation = button("SesUserInformation", "自定义信息", fromTwips(1680, 5280, 1455, 375));
+
+    Picture1 = new PlotSurface(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setGeometry(fromTwips(3240, 120, 11055, 5535));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &XScale::onTimer);
+
+    QWidget* const tabOrder[] = {
+        Picture1,   Value(3),   Value(2),   Value(1),       Value(0),           YScale,        SetYScale,
+        Value(4),   Value(5),   Value(6),   Value(7),       Value(8),           Value(9),      Value(10),
+        Value(11),  Value(12),  Value(13),  Value(14),      Value(15),          GetInformation,
+        SesUserInformation,     SetTimeLength,              TimeLength,
+    };
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
+}
+
+void XScale::load() {
+    withDriver([this] {
+        if (acquisition::runStartUp(driver_, state_, codePage_) == acquisition::DeviceOutcome::NoHardware) {
+            noHardwareStop();
+            return;
+        }
+        Picture1->setCoordinates(acquisition::plotCoordinates(state_));
+        Picture1->setPersistentDrawing(true);
+        Timer1->setInterval(10);
+        Timer1->start();
+    });
+}
+
+void XScale::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    Picture1->setFocus(Qt::OtherFocusReason);
+}
+
+void XScale::onTimer() {
+    if (ended_ || boxShown_) {
+        return;
+    }
+    withDriver([this] {
+        switch (acquisition::acquireBlock(driver_, state_)) {
+        case acquisition::DeviceOutcome::NoHardware:
+            noHardwareStop();
+            return;
+        case acquisition::DeviceOutcome::BlockRefused:
+            return;
+        case acquisition::DeviceOutcome::Done:
+            showBlock();
+            return;
+        }
+    });
+}
+
+void XScale::showBlock() {
+    const int32_t channels = state_.ChannelCount;
+    for (int32_t c = 0; c < channels; ++c) {
+        state_.ChannelColors[static_cast<std::size_t>(c)] = kStandardColours[static_cast<std::size_t>(c)];
+    }
+    Picture1->clear();
+    Picture1->drawWaveforms(ChannelBlock{state_.Volts.data(), channels, acquisition::samplesPerChannel(state_)},
+                            state_.ChannelColors.data());
+
+    ChannelMeans means;
+    if (!channelMeans(state_, means)) {
+        return;
+    }
+    for (int32_t c = 0; c < channels; ++c) {
+        state_.ChannelAverage = means[static_cast<std::size_t>(c)];
+        const QString shown = QString::fromStdString(formatVolts(state_.ChannelAverage));
+        if (Value(c)->toPlainText() != shown) {
+            Value(c)->setPlainText(shown);
+        }
+    }
+}
+
+void XScale::inform(const QString& message) {
+    const bool ticking = Timer1->isActive();
+    Timer1->stop();
+    boxShown_ = true;
+    boxes_.inform(isVisible() ? this : nullptr, message);
+    boxShown_ = false;
+    if (ticking && !ended_) {
+        Timer1->start();
+    }
+}
+
+void XScale::noHardwareStop() {
+    inform(text(kNoHardwareMessage));
+    endProgram(kNoHardwareStatus);
+}
+
+void XScale::driverMissingStop(const driver::DriverBindingError& error) {
+    const QString file = text(error.fileName().c_str());
+    if (error.function().empty()) {
+        const QString folder = QString::fromStdWString(driver::executableDirectory().wstring());
+        inform(text("无法加载驱动程序库“%1”。\n已查找程序所在文件夹（%2）和系统库文件夹。\n%3")
+                   .arg(file, folder, text(error.detail().c_str())));
+    } else {
+        inform(text("驱动程序库“%1”中缺少函数 %2。").arg(file, text(error.function().c_str())));
+    }
+    endProgram(kDriverMissingStatus);
+}
+
+void XScale::endProgram(int status) {
+    ended_ = true;
+    exitStatus_ = status;
+    Timer1->stop();
+    emit programEnded(status);
+}
+
+template <typename Work>
+void XScale::withDriver(Work&& work) {
+    try {
+        work();
+    } catch (const driver::DriverBindingError& error) {
+        driverMissingStop(error);
+    }
+}
+
+} // namespace xscale::ui

@@ -1,0 +1,92 @@
+#pragma once
+// XScale, the program's only window: sixteen channel boxes, the time-span and range inputs with their
+// buttons, the two information buttons and the plot. It owns the acquisition state for its whole life
+// and runs every handler on the user-interface thread.
+
+#include "acquisition/AcquisitionState.h"
+#include "driver/AnsiCodePage.h"
+#include "driver/DriverApi.h"
+
+#include <QWidget>
+#include <array>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace xscale::driver {
+class DriverBindingError;
+}
+
+namespace xscale::ui {
+
+class MessageBoxes;
+class PlotSurface;
+
+// The sixteen standard PC colours; channel c is drawn in colour number c.
+extern const std::array<acquisition::Colour, 16> kStandardColours;
+
+class XScale final : public QWidget {
+    Q_OBJECT
+
+public:
+    XScale(driver::DriverApi& driver, MessageBoxes& boxes, driver::AnsiCodePage codePage,
+           QWidget* parent = nullptr);
+    ~XScale() override;
+
+    // The start-up sequence, once, before the window is first shown.
+    void load();
+
+    // Set once the program has been told to end (the no-hardware stop or a missing driver function).
+    bool hasEnded() const { return ended_; }
+    int exitStatus() const { return exitStatus_; }
+
+    const acquisition::AcquisitionState& state() const { return state_; }
+
+    // The controls, by the names the window's users and tests know them by.
+    QPlainTextEdit* Value(int index) const { return values_.at(static_cast<std::size_t>(index)); }
+    QPushButton* SetTimeLength = nullptr;
+    QLineEdit* TimeLength = nullptr;
+    QPushButton* SetYScale = nullptr;
+    QLineEdit* YScale = nullptr;
+    QPushButton* GetInformation = nullptr;
+    QPushButton* SesUserInformation = nullptr;
+    PlotSurface* Picture1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    static constexpr int kNoHardwareStatus = 2;
+    static constexpr int kDriverMissingStatus = 1;
+
+signals:
+    // The program is to end now with this exit status; the window has stopped all its work.
+    void programEnded(int status);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void onTimer();
+    void showBlock();
+
+    // Shows a box with no tick running behind it; ticks resume once it is dismissed.
+    void inform(const QString& text);
+    void noHardwareStop();
+    void driverMissingStop(const driver::DriverBindingError& error);
+    void endProgram(int status);
+    // Runs a handler's device work, turning a missing driver library or function into its stop.
+    template <typename Work>
+    void withDriver(Work&& work);
+
+    driver::DriverApi& driver_;
+    MessageBoxes& boxes_;
+    driver::AnsiCodePage codePage_;
+    acquisition::AcquisitionState state_;
+    std::array<QPlainTextEdit*, 16> values_{};
+    bool boxShown_ = false;
+    bool ended_ = false;
+    int exitStatus_ = 0;
+};
+
+} // namespace xscale::ui

@@ -1,0 +1,324 @@
+// The window on a recording stand-in for the driver, and on real libraries of the driver's name.
+
+#include "RecordingDriver.h"
+#include "driver/DriverLibrary.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PlotSurface.h"
+#include "ui/XScaleWindow.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using namespace xscale;
+using testing::RecordingDriver;
+
+namespace {
+
+const QString kNoHardware = QString::fromUtf8("未检测到硬件，请检查设备连接！");
+// The box is given "Valtage(单位V)" and CR LF; a text box stores the line break as one paragraph end.
+const QString kChannelBoxText = QString::fromUtf8("Valtage(单位V)\n");
+
+// Answers every box at once, after running `whileShown` as if the user were still reading it.
+class AnsweringBoxes final : public ui::MessageBoxes {
+public:
+    QStringList shown;
+    std::function<void()> whileShown;
+    void inform(QWidget*, const QString& text) override {
+        shown << text;
+        if (whileShown) {
+            whileShown();
+        }
+    }
+};
+
+struct Window {
+    explicit Window(driver::DriverApi& driver) : window(driver, boxes, driver::AnsiCodePage("ASCII")) {}
+    AnsweringBoxes boxes;
+    ui::XScale window;
+};
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Fills every entry behind the lead-in with a constant per channel.
+std::function<void(int32_t*, int32_t)> constantsPerChannel(int32_t channels, std::vector<int32_t> raw) {
+    return [channels, raw](int32_t* samples, int32_t count) {
+        for (int32_t i = 256; i < count; ++i) {
+            samples[i] = raw[static_cast<std::size_t>((i - 256) % channels)];
+        }
+    };
+}
+
+// Drops the calls of start-up and keeps the first tick's seven.
+std::vector<std::string> firstTick(const RecordingDriver& driver) {
+    return {driver.calls.begin() + 3, driver.calls.begin() + 10};
+}
+
+} // namespace
+
+class XScaleWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        unsetenv("XSCALE_TEST_DRIVER_OPEN");
+        unsetenv("XSCALE_TEST_DRIVER_LOG");
+    }
+
+    void hasEveryControlInPlaceWithItsText() {
+        RecordingDriver driver;
+        Window w(driver);
+        ui::XScale& x = w.window;
+        QCOMPARE(x.windowTitle(), QStringLiteral("Form1"));
+        QCOMPARE(x.size(), QSize(961, 386));
+        QCOMPARE(x.minimumSize(), x.maximumSize());
+        for (int i = 0; i < 16; ++i) {
+            const QRect expected(i < 8 ? 8 : 112, 8 + 32 * (i % 8), 97, 25);
+            QCOMPARE(x.Value(i)->geometry(), expected);
+            QCOMPARE(x.Value(i)->toPlainText(), kChannelBoxText);
+        }
+        const struct {
+            QWidget* control;
+            QRect geometry;
+            QString text;
+        } controls[] = {
+            {x.SetTimeLength, {8, 280, 97, 25}, QString::fromUtf8("设置X轴时间(s)")},
+            {x.TimeLength, {112, 280, 97, 24}, QStringLiteral("0.1")},
+            {x.SetYScale, {8, 312, 97, 25}, QString::fromUtf8("设置Y轴范围(V)")},
+            {x.YScale, {112, 312, 97, 24}, QStringLiteral("5")},
+            {x.GetInformation, {8, 352, 97, 25}, QString::fromUtf8("读取信息")},
+            {x.SesUserInformation, {112, 352, 97, 25}, QString::fromUtf8("自定义信息")},
+            {x.Picture1, {216, 8, 737, 369}, QString()},
+        };
+        for (const auto& c : controls) {
+            QCOMPARE(c.control->geometry(), c.geometry);
+            if (auto* button = qobject_cast<QPushButton*>(c.control)) {
+                QCOMPARE(button->text(), c.text);
+            } else if (auto* input = qobject_cast<QLineEdit*>(c.control)) {
+                QCOMPARE(input->text(), c.text);
+                QCOMPARE(input->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+            }
+        }
+        QCOMPARE(x.Timer1->interval(), 100);
+        QVERIFY(!x.Timer1->isActive());
+        QVERIFY(!x.Picture1->persistentDrawing());
+    }
+
+    void opensWithThePlotFocusedAndTabsInTheGivenOrder() {
+        RecordingDriver driver;
+        Window w(driver);
+        ui::XScale& x = w.window;
+        x.show();
+        QVERIFY(QTest::qWaitForWindowActive(&x));
+        QCOMPARE(QApplication::focusWidget(), x.Picture1);
+        QList<QWidget*> expected = {x.Value(3), x.Value(2), x.Value(1), x.Value(0), x.YScale, x.SetYScale};
+        for (int i = 4; i < 16; ++i) {
+            expected << x.Value(i);
+        }
+        expected << x.GetInformation << x.SesUserInformation << x.SetTimeLength << x.TimeLength << x.Picture1;
+        for (QWidget* next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void startUpProbesTheDeviceAndStartsTheTimer() {
+        RecordingDriver driver;
+        driver.descriptor = "QZT-DAQ-02";
+        Window w(driver);
+        w.window.load();
+        QCOMPARE(driver.calls, (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_GetDeviceDescriptor(text, 64, 7)",
+                                                         "QZT_CloseDevice(7)"}));
+        QCOMPARE(w.window.state().ChannelCount, 2);
+        QCOMPARE(w.window.Timer1->interval(), 10);
+        QVERIFY(w.window.Timer1->isActive());
+        QVERIFY(w.window.Picture1->persistentDrawing());
+        QCOMPARE(w.window.Picture1->coordinates(), (acquisition::PlotCoordinates{0, 5, 1024, -5}));
+        QVERIFY(!w.window.hasEnded());
+    }
+
+    void withNoDeviceShowsTheMessageAndEnds() {
+        RecordingDriver driver;
+        driver.openResults = {-1};
+        Window w(driver);
+        QSignalSpy ended(&w.window, &ui::XScale::programEnded);
+        w.window.load();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toInt(), ui::XScale::kNoHardwareStatus);
+        QCOMPARE(w.boxes.shown, QStringList{kNoHardware});
+        QCOMPARE(driver.calls, std::vector<std::string>{"QZT_OpenDevice(0)"});
+        QVERIFY(w.window.hasEnded());
+        QCOMPARE(w.window.exitStatus(), ui::XScale::kNoHardwareStatus);
+        QVERIFY(!w.window.Timer1->isActive());
+    }
+
+    void eachTickReadsTheBlockAndShowsTheChannelMeans_data() {
+        QTest::addColumn<QByteArray>("descriptor");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("4 channels") << QByteArray("QZT-DAQ-04") << 4;
+        QTest::newRow("16 channels") << QByteArray("QZT-DAQ-16") << 16;
+    }
+    void eachTickReadsTheBlockAndShowsTheChannelMeans() {
+        QFETCH(QByteArray, descriptor);
+        QFETCH(int, channels);
+        RecordingDriver driver;
+        driver.descriptor = descriptor.toStdString();
+        std::vector<int32_t> raw(static_cast<std::size_t>(channels), 0);
+        raw[0] = 1048576;
+        raw[1] = -4194304;
+        raw[2] = 1 << 23;
+        driver.fillSamples = constantsPerChannel(channels, raw);
+        Window w(driver);
+        w.window.load();
+        QTRY_VERIFY(driver.calls.size() >= 10);
+        w.window.Timer1->stop();
+        QCOMPARE(firstTick(driver), driver.tickCalls(256 + channels * 1024));
+        QCOMPARE(w.window.Value(0)->toPlainText(), QStringLiteral("0.64500V"));
+        QCOMPARE(w.window.Value(1)->toPlainText(), QStringLiteral("-2.58000V"));
+        QCOMPARE(w.window.Value(2)->toPlainText(), QStringLiteral("5.16000V"));
+        QCOMPARE(w.window.Value(3)->toPlainText(), QStringLiteral("0.00000V"));
+        for (int c = channels; c < 16; ++c) {
+            QCOMPARE(w.window.Value(c)->toPlainText(), kChannelBoxText);
+        }
+        QCOMPARE(w.window.state().ChannelColors[3], ui::kStandardColours[3]);
+    }
+
+    void drawsEachChannelInItsColourWithHigherChannelsOnTop() {
+        RecordingDriver driver;
+        // Channels 0 and 1 both at +2.58 V, channel 2 at -2.58 V, channel 3 at 0 V.
+        driver.fillSamples = constantsPerChannel(4, {4194304, 4194304, -4194304, 0});
+        Window w(driver);
+        w.window.load();
+        QTRY_VERIFY(driver.calls.size() >= 10);
+        w.window.Timer1->stop();
+        const QImage& image = w.window.Picture1->backBuffer();
+        QCOMPARE(image.size(), QSize(737, 369));
+        const auto rowOf = [](double volts) { return static_cast<int>(std::floor((5.0 - volts) / 10.0 * 369)); };
+        QCOMPARE(image.pixel(300, rowOf(2.58)), ui::kStandardColours[1]);
+        QCOMPARE(image.pixel(300, rowOf(-2.58)), ui::kStandardColours[2]);
+        QCOMPARE(image.pixel(300, rowOf(0.0)), ui::kStandardColours[3]);
+        QCOMPARE(image.pixel(300, rowOf(1.0)), ui::PlotSurface::kBackground);
+    }
+
+    void anUnpluggedDeviceShowsTheMessageOnceWithNoTickBehindItAndEnds() {
+        RecordingDriver driver;
+        driver.openResults = {7, 7, -1};
+        Window w(driver);
+        std::size_t callsWhenShown = 0;
+        w.boxes.whileShown = [&] {
+            callsWhenShown = driver.calls.size();
+            QTest::qWait(100); // ten timer intervals
+            QCOMPARE(driver.calls.size(), callsWhenShown);
+        };
+        w.window.load();
+        QTRY_VERIFY(w.window.hasEnded());
+        QCOMPARE(w.boxes.shown, QStringList{kNoHardware});
+        QCOMPARE(driver.calls.back(), std::string("QZT_OpenDevice(0)"));
+        QCOMPARE(driver.calls.size(), std::size_t{3 + 7 + 1});
+        QCOMPARE(w.window.exitStatus(), ui::XScale::kNoHardwareStatus);
+        QTest::qWait(50);
+        QCOMPARE(driver.calls.size(), std::size_t{11});
+    }
+
+    void startUpThroughALibraryOfTheDriversNameBesideTheProgram() {
+        QTemporaryDir scratch;
+        const std::string log = (scratch.path() + "/calls.log").toStdString();
+        setenv("XSCALE_TEST_DRIVER_LOG", log.c_str(), 1);
+        driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "logging");
+        AnsweringBoxes boxes;
+        ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
+        window.load();
+        window.Timer1->stop();
+        QCOMPARE(fileText(log), std::string("QZT_OpenDevice(0)\nQZT_GetDeviceDescriptor(text, 64, 5)\n"
+                                            "QZT_CloseDevice(5)\n"));
+        QCOMPARE(window.state().ChannelCount, 8);
+    }
+
+    void theNoHardwareBoxIsARealModalBoxCaptionedXScale() {
+        setenv("XSCALE_TEST_DRIVER_OPEN", "-1", 1);
+        driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "logging");
+        ui::QtMessageBoxes boxes;
+        ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
+        QString caption;
+        QString message;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            message = box->text();
+            QCOMPARE(box->buttons().size(), 1);
+            box->button(QMessageBox::Ok)->click();
+        });
+        window.load();
+        QCOMPARE(caption, QStringLiteral("XScale"));
+        QCOMPARE(message, kNoHardware);
+        QVERIFY(window.hasEnded());
+        QCOMPARE(window.exitStatus(), ui::XScale::kNoHardwareStatus);
+    }
+
+    void aMissingLibraryIsNamedInABoxAndEndsWithAFailureStatus() {
+        QTemporaryDir empty;
+        driver::DriverLibrary library(empty.path().toStdString());
+        AnsweringBoxes boxes;
+        ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
+        window.load();
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown[0].contains(QStringLiteral("QZT Driver _STD.so")));
+        QVERIFY(window.hasEnded());
+        QCOMPARE(window.exitStatus(), ui::XScale::kDriverMissingStatus);
+    }
+
+    void aMissingFunctionIsNamedInABoxAtItsFirstCall() {
+        driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "without-data-in");
+        AnsweringBoxes boxes;
+        ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
+        window.load();
+        QVERIFY(!window.hasEnded());
+        QTRY_VERIFY(window.hasEnded());
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown[0].contains(QStringLiteral("QZT_DataIn")));
+        QVERIFY(boxes.shown[0].contains(QStringLiteral("QZT Driver _STD.so")));
+        QCOMPARE(window.exitStatus(), ui::XScale::kDriverMissingStatus);
+    }
+
+#ifdef XSCALE_SIM_DIR
+    void showsTheSimulatedDevicesConstantsThroughTheRealBinding() {
+        setenv("QZT_SIM_CHANNELS", "8", 1);
+        setenv("QZT_SIM_SIGNAL", "dc", 1);
+        setenv("QZT_SIM_REALTIME", "0", 1);
+        driver::DriverLibrary library{std::filesystem::path(XSCALE_SIM_DIR)};
+        AnsweringBoxes boxes;
+        ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
+        window.load();
+        QCOMPARE(window.state().ChannelCount, 8);
+        QTRY_COMPARE(window.Value(7)->toPlainText(), QStringLiteral("2.00000V"));
+        window.Timer1->stop();
+        for (int c = 0; c < 8; ++c) {
+            QCOMPARE(window.Value(c)->toPlainText(), QString::asprintf("%.5fV", (c + 1) * 0.25));
+        }
+        QVERIFY(boxes.shown.isEmpty());
+        unsetenv("QZT_SIM_CHANNELS");
+        unsetenv("QZT_SIM_SIGNAL");
+        unsetenv("QZT_SIM_REALTIME");
+    }
+#endif
+};
+
+QTEST_MAIN(XScaleWindowTest)
+#include "XScaleWindowTest.moc"
