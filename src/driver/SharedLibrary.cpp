@@ -60,11 +60,13 @@ std::unique_ptr<SharedLibrary> SharedLibrary::load(const std::filesystem::path& 
                        ? nullptr
                        : dlopen((programDirectory / fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        const char* besideError = dlerror();
+        // dlerror's text lasts only until the next dl call, so it is copied at once.
+        const char* error = dlerror();
+        const std::string besideError = error ? error : "";
         handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            const char* systemError = dlerror();
-            failure = std::string(besideError ? besideError : "") + "; " + (systemError ? systemError : "");
+            error = dlerror();
+            failure = besideError + "; " + (error ? error : "");
             return nullptr;
         }
     }
