@@ -1,0 +1,132 @@
+// The twelve functions of the maker's library, as the program binds them. Each checks its arguments
+// and the handle before it touches the device or any buffer.
+
+#include "SimulatedDevice.h"
+
+#include "driver/QztDriver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using qzt_sim::Result;
+using qzt_sim::SimulatedDevice;
+
+namespace {
+
+SimulatedDevice& device() {
+    return SimulatedDevice::instance();
+}
+
+bool isTextBuffer(const char* text, int32_t length) {
+    return text != nullptr && length > 0;
+}
+
+// Copies as much of value as fits in length bytes with its terminating NUL; nothing past them.
+void writeText(char* text, int32_t length, const std::string& value) {
+    const std::size_t copied = std::min(value.size(), static_cast<std::size_t>(length) - 1);
+    std::memcpy(text, value.data(), copied);
+    text[copied] = '\0';
+}
+
+} // namespace
+
+extern "C" {
+
+QZT_EXPORT int32_t QZT_CALL QZT_OpenDevice(int32_t deviceIndex) {
+    return device().open(deviceIndex);
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_CloseDevice(int32_t handle) {
+    return device().withOpenDevice(handle, [](SimulatedDevice& d) {
+        d.close();
+        return Result::Ok;
+    });
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceDescriptor(char* text, int32_t length, int32_t handle) {
+    return device().withOpenDevice(handle, [&](SimulatedDevice& d) {
+        if (!isTextBuffer(text, length)) {
+            return Result::BadArgument;
+        }
+        writeText(text, length, d.descriptor());
+        return Result::Ok;
+    });
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_Configure(int32_t sampleRate, int32_t /*mode*/, int32_t handle) {
+    return device().withOpenDevice(handle, [&](SimulatedDevice& d) {
+        if (sampleRate <= 0) {
+            return Result::BadArgument;
+        }
+        d.configure(sampleRate);
+        return Result::Ok;
+    });
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_TimeOut(int32_t milliseconds, int32_t handle) {
+    return device().withOpenDevice(handle, [&](SimulatedDevice& d) {
+        if (milliseconds < 0) {
+            return Result::BadArgument;
+        }
+        d.setTimeOut(milliseconds);
+        return Result::Ok;
+    });
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_Start(int32_t handle) {
+    return device().withOpenDevice(handle, [](SimulatedDevice& d) {
+        d.start();
+        return Result::Ok;
+    });
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_DataIn(int32_t* samples, int32_t count, int32_t handle) {
+    return device().withOpenDevice(handle, [&](SimulatedDevice& d) -> int32_t {
+        if (samples == nullptr || count <= 0) {
+            return Result::BadArgument;
+        }
+        return d.dataIn(samples, count);
+    });
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_Stop(int32_t handle) {
+    return device().withOpenDevice(handle, [](SimulatedDevice& d) {
+        d.stop();
+        return Result::Ok;
+    });
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceInformation(char* text, int32_t length, int32_t handle) {
+    return device().withOpenDevice(handle, [&](SimulatedDevice& d) {
+        if (!isTextBuffer(text, length)) {
+            return Result::BadArgument;
+        }
+        writeText(text, length, d.information());
+        return Result::Ok;
+    });
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_SetUserInformation(char* text, int32_t length, int32_t handle) {
+    return device().withOpenDevice(handle, [&](SimulatedDevice& d) {
+        if (text == nullptr || length < 0) {
+            return Result::BadArgument;
+        }
+        // Only the first length bytes are the caller's; the text ends at the first NUL among them.
+        const auto* end = static_cast<const char*>(std::memchr(text, '\0', static_cast<std::size_t>(length)));
+        const std::size_t size =
+            end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length);
+        d.setUserInformation(std::string(text, size));
+        return Result::Ok;
+    });
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceID(int32_t handle) {
+    return device().withOpenDevice(handle, [](SimulatedDevice&) { return qzt_sim::kDeviceId; });
+}
+
+QZT_EXPORT int32_t QZT_CALL QZT_ResetDevice(int32_t handle) {
+    return device().withOpenDevice(handle, [](SimulatedDevice&) { return Result::Ok; });
+}
+
+} // extern "C"

@@ -1,0 +1,117 @@
+#include "Signals.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace qzt_sim {
+namespace {
+
+enum class Shape { Sine, Square, Triangle, Sawtooth, Noise };
+
+// Whole periods in frames, so that one precomputed cycle per channel gives every sample exactly.
+// At 32000 frames/s they run from 100 Hz (320) to 1000 Hz (32).
+constexpr std::array<int, kMaxChannels> kPeriods = {160, 128, 200, 100, 64, 250, 80,  320,
+                                                    40,  125, 50,  256, 32, 90,  150, 60};
+
+struct ChannelSignal {
+    Shape shape = Shape::Sine;
+    double amplitudeVolts = 0;
+    double offsetVolts = 0;
+    std::vector<int32_t> cycle; // one period of raw samples; empty for noise
+};
+
+double unitShape(Shape shape, double phase) {
+    switch (shape) {
+    case Shape::Sine:
+        return std::sin(2 * std::numbers::pi * phase);
+    case Shape::Square:
+        return phase < 0.5 ? 1.0 : -1.0;
+    case Shape::Triangle:
+        return 1.0 - 4.0 * std::abs(phase - 0.5);
+    case Shape::Sawtooth:
+        return 2.0 * phase - 1.0;
+    case Shape::Noise:
+        break;
+    }
+    return 0.0;
+}
+
+const std::array<ChannelSignal, kMaxChannels>& channelSignals() {
+    static const std::array<ChannelSignal, kMaxChannels> signals = [] {
+        std::array<ChannelSignal, kMaxChannels> made;
+        for (int c = 0; c < kMaxChannels; ++c) {
+            ChannelSignal& signal = made[static_cast<std::size_t>(c)];
+            signal.shape = static_cast<Shape>(c % 5);
+            // Peaks stay within about +-3.8 V.
+            signal.amplitudeVolts = 1.5 + 0.2 * (c % 8);
+            signal.offsetVolts = ((c * 3) % 7 - 3) * 0.3;
+            if (signal.shape == Shape::Noise) {
+                continue;
+            }
+            const int period = kPeriods[static_cast<std::size_t>(c)];
+            signal.cycle.resize(static_cast<std::size_t>(period));
+            for (int i = 0; i < period; ++i) {
+                const double unit = unitShape(signal.shape, static_cast<double>(i) / period);
+                signal.cycle[static_cast<std::size_t>(i)] =
+                    rawFromVolts(signal.offsetVolts + signal.amplitudeVolts * unit);
+            }
+        }
+        return made;
+    }();
+    return signals;
+}
+
+uint64_t splitMix64(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// Uniform noise around the offset: repeatable, since it hashes the channel and the frame index.
+int32_t noiseAt(const ChannelSignal& signal, int channel, uint64_t frame) {
+    const uint64_t bits = splitMix64(frame * kMaxChannels + static_cast<uint64_t>(channel)) >> 40;
+    const double unit = static_cast<double>(bits) / static_cast<double>(1 << 23) - 1.0; // [-1, 1)
+    return rawFromVolts(signal.offsetVolts + signal.amplitudeVolts * unit);
+}
+
+} // namespace
+
+int32_t rawFromVolts(double volts) {
+    const long raw = std::lround(volts / kFullScaleVolts * kFullScaleRaw);
+    return static_cast<int32_t>(std::clamp<long>(raw, kRawMin, kRawMax));
+}
+
+void fillInterleaved(SignalKind kind, int channels, uint64_t firstFrame, int32_t* samples, int64_t count) {
+    const auto& signals = channelSignals();
+    // One channel at a time, so the choice of shape stays out of the inner loop.
+    for (int c = 0; c < channels && c < count; ++c) {
+        const ChannelSignal& signal = signals[static_cast<std::size_t>(c)];
+        if (kind == SignalKind::Dc) {
+            const int32_t level = rawFromVolts((c + 1) * 0.25);
+            for (int64_t i = c; i < count; i += channels) {
+                samples[i] = level;
+            }
+        } else if (signal.shape == Shape::Noise) {
+            uint64_t frame = firstFrame;
+            for (int64_t i = c; i < count; i += channels) {
+                samples[i] = noiseAt(signal, c, frame++);
+            }
+        } else {
+            const int32_t* cycle = signal.cycle.data();
+            const auto period = static_cast<std::size_t>(signal.cycle.size());
+            std::size_t phase = static_cast<std::size_t>(firstFrame % period);
+            for (int64_t i = c; i < count; i += channels) {
+                samples[i] = cycle[phase];
+                if (++phase == period) {
+                    phase = 0;
+                }
+            }
+        }
+    }
+}
+
+} // namespace qzt_sim

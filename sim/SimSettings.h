@@ -1,0 +1,25 @@
+#pragma once
+// What the simulated device is told through its own environment. Read afresh at every open, so a test
+// can change the device between opens in one process.
+
+#include <optional>
+#include <string>
+
+namespace qzt_sim {
+
+enum class SignalKind { Shapes, Dc };
+
+struct SimSettings {
+    int channels = 4;
+    bool absent = false;
+    // The raw text of QZT_SIM_UNPLUG_AFTER (unset: nullopt), kept so a change of it restarts the count.
+    std::optional<std::string> unplugAfterText;
+    // How many opens succeed before the device is gone; nullopt when it never goes.
+    std::optional<long long> unplugAfter;
+    bool realtime = true;
+    SignalKind signal = SignalKind::Shapes;
+
+    static SimSettings fromEnvironment();
+};
+
+} // namespace qzt_sim

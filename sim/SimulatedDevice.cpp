@@ -1,0 +1,131 @@
+#include "SimulatedDevice.h"
+
+#include "Signals.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace qzt_sim {
+namespace {
+
+// The time the first `frames` frames take at `rate`, from the total so that rounding never adds up.
+std::chrono::nanoseconds durationOfFrames(uint64_t frames, int32_t rate) {
+    const auto perSecond = static_cast<uint64_t>(rate);
+    const uint64_t wholeSeconds = frames / perSecond;
+    const uint64_t restNanoseconds = frames % perSecond * 1'000'000'000ull / perSecond;
+    return std::chrono::seconds(wholeSeconds) + std::chrono::nanoseconds(restNanoseconds);
+}
+
+// The user's text may hold bytes of any code page; the information text stays plain ASCII.
+std::string printableAscii(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+// "QZT-DAQ-04": the descriptor's 10th character codes the channel count, '6' standing for 16.
+std::string modelName(int channels) {
+    char name[16];
+    std::snprintf(name, sizeof name, "QZT-DAQ-%02d", channels);
+    return name;
+}
+
+} // namespace
+
+SimulatedDevice& SimulatedDevice::instance() {
+    static SimulatedDevice device;
+    return device;
+}
+
+int32_t SimulatedDevice::open(int32_t deviceIndex) {
+    std::lock_guard lock(mutex_);
+    const SimSettings settings = SimSettings::fromEnvironment();
+    if (settings.unplugAfterText != unplugAfterText_) {
+        unplugAfterText_ = settings.unplugAfterText;
+        opensSinceUnplugChange_ = 0;
+    }
+    if (deviceIndex != 0 || settings.absent || openHandle_ != 0) {
+        return NoDevice;
+    }
+    if (settings.unplugAfter && opensSinceUnplugChange_ >= *settings.unplugAfter) {
+        return NoDevice;
+    }
+    ++opensSinceUnplugChange_;
+
+    settings_ = settings;
+    sampleRate_ = 32000;
+    timeOut_ = std::chrono::milliseconds(5000);
+    userInformation_.clear();
+    started_ = false;
+    // A fresh handle each time, so a handle kept from an earlier open is refused.
+    lastHandle_ = lastHandle_ == INT32_MAX ? 1 : lastHandle_ + 1;
+    openHandle_ = lastHandle_;
+    return openHandle_;
+}
+
+void SimulatedDevice::close() {
+    started_ = false;
+    openHandle_ = 0;
+}
+
+std::string SimulatedDevice::descriptor() const {
+    return modelName(settings_.channels) + " USB 24-bit (simulated)";
+}
+
+std::string SimulatedDevice::information() const {
+    const std::string channels = std::to_string(settings_.channels);
+    const std::string lines[] = {
+        "Model: " + modelName(settings_.channels) + " (simulated)",
+        "Serial number: SIM-" + channels + "-0001",
+        "Firmware version: 1.0.0",
+        "Channels: " + channels,
+        "Sample rate: " + std::to_string(sampleRate_) + " samples/s per channel",
+        "User information: " + printableAscii(userInformation_),
+    };
+    std::string text;
+    for (const std::string& line : lines) {
+        text += text.empty() ? line : "\r\n" + line;
+    }
+    return text;
+}
+
+void SimulatedDevice::setUserInformation(std::string text) {
+    // Callers with fixed-length strings pad them with spaces.
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    userInformation_ = std::move(text);
+}
+
+void SimulatedDevice::start() {
+    started_ = true;
+    acquisitionRate_ = sampleRate_;
+    acquisitionEpoch_ = std::chrono::steady_clock::now();
+    framesSinceStart_ = 0;
+}
+
+int32_t SimulatedDevice::dataIn(int32_t* samples, int32_t count) {
+    if (!started_) {
+        return NotStarted;
+    }
+    const int channels = settings_.channels;
+    const auto frames = static_cast<uint64_t>((count + channels - 1) / channels);
+    if (settings_.realtime) {
+        const auto due = acquisitionEpoch_ + durationOfFrames(framesSinceStart_ + frames, acquisitionRate_);
+        if (due - std::chrono::steady_clock::now() > timeOut_) {
+            std::this_thread::sleep_for(timeOut_);
+            return TimedOut;
+        }
+        std::this_thread::sleep_until(due);
+    }
+    fillInterleaved(settings_.signal, channels, nextFrame_, samples, count);
+    nextFrame_ += frames;
+    framesSinceStart_ += frames;
+    return Ok;
+}
+
+} // namespace qzt_sim

@@ -1,0 +1,62 @@
+#pragma once
+// The built simulated device, bound the way the program binds the driver: dlopen of the file and dlsym
+// of each of the twelve functions. Plus a fixture that starts every test from default settings.
+
+#include "driver/QztDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qzt_sim_test {
+
+struct SimLibrary {
+    decltype(&QZT_OpenDevice) openDevice = nullptr;
+    decltype(&QZT_CloseDevice) closeDevice = nullptr;
+    decltype(&QZT_GetDeviceDescriptor) getDeviceDescriptor = nullptr;
+    decltype(&QZT_Configure) configure = nullptr;
+    decltype(&QZT_TimeOut) timeOut = nullptr;
+    decltype(&QZT_Start) start = nullptr;
+    decltype(&QZT_DataIn) dataIn = nullptr;
+    decltype(&QZT_Stop) stop = nullptr;
+    decltype(&QZT_GetDeviceInformation) getDeviceInformation = nullptr;
+    decltype(&QZT_SetUserInformation) setUserInformation = nullptr;
+    decltype(&QZT_GetDeviceID) getDeviceId = nullptr;
+    decltype(&QZT_ResetDevice) resetDevice = nullptr;
+    std::string failure; // empty when every function was found
+};
+
+// Loaded once per process and never unloaded, like the program's binding.
+const SimLibrary& simLibrary();
+
+// An entry value that no 24-bit sample can take, to show what a call left untouched.
+inline constexpr int32_t kUntouched = 0x7A7A7A7A;
+inline constexpr char kUntouchedChar = 'x';
+
+// The exact raw level of channel c with QZT_SIM_SIGNAL=dc.
+int32_t dcLevel(int channel);
+
+class SimTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens device 0 (failing the test if it does not open); the fixture closes it at the end.
+    int32_t open();
+    void close();
+    // Opens, and starts an acquisition.
+    int32_t openAndStart();
+    // A DataIn of count entries into a buffer with `guard` untouched entries after them.
+    struct Read {
+        int32_t result = 0;
+        std::vector<int32_t> entries; // count + guard
+    };
+    Read read(int32_t count, int32_t guard = 8);
+
+    const SimLibrary& sim = simLibrary();
+    int32_t handle_ = -1;
+};
+
+} // namespace qzt_sim_test
