@@ -5,8 +5,10 @@
 #include "driver/DriverLibrary.h"
 #include "driver/QztDriver.h"
 #include "ui/ChannelAverages.h"
+#include "ui/InformationCommands.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
+#include "ui/RangeCommands.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -30,6 +32,21 @@ QRect fromTwips(int left, int top, int width, int height) {
 }
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A driver's text as a box shows it: up to its first NUL, without the padding, line breaks kept.
+QString shownText(const driver::FixedText& fixed) {
+    const std::u16string_view shown = fixed.shown();
+    QString result = QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+// What the person typed, quoted back in a message without letting a long text stretch the box.
+QString quoted(const QString& typed) {
+    constexpr qsizetype kLongest = 32;
+    return typed.size() <= kLongest ? typed : typed.left(kLongest) + QChar(0x2026);
+}
 
 const char* const kNoHardwareMessage = "未检测到硬件，请检查设备连接！";
 const char* const kChannelBoxText = "Valtage(单位V)\r\n";
@@ -88,6 +105,10 @@ void XScale::createControls() {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &XScale::onTimer);
+    connect(SetTimeLength, &QPushButton::clicked, this, &XScale::onSetTimeLength);
+    connect(SetYScale, &QPushButton::clicked, this, &XScale::onSetYScale);
+    connect(GetInformation, &QPushButton::clicked, this, &XScale::onGetInformation);
+    connect(SesUserInformation, &QPushButton::clicked, this, &XScale::onSesUserInformation);
 
     QWidget* const tabOrder[] = {
         Picture1,   Value(3),   Value(2),   Value(1),       Value(0),           YScale,        SetYScale,
@@ -161,6 +182,68 @@ void XScale::showBlock() {
             Value(c)->setPlainText(shown);
         }
     }
+}
+
+void XScale::onSetTimeLength() {
+    const QString typed = TimeLength->text();
+    const TimeSpanResult result = sampleCountForTimeSpan(typed.trimmed().toStdString(), state_);
+    switch (result.verdict) {
+    case TimeSpanVerdict::Accepted:
+        state_.SampleCount = result.sampleCount;
+        Picture1->setCoordinates(acquisition::plotCoordinates(state_));
+        return;
+    case TimeSpanVerdict::NotANumber:
+        inform(text("X轴时间“%1”不是数字。\n请输入以秒为单位的十进制数，例如 0.1 或 1e-2（小数点用“.”）。")
+                   .arg(quoted(typed)));
+        return;
+    case TimeSpanVerdict::Negative:
+        inform(text("X轴时间不能为负数。\n请输入 0 到 %1 秒之间的数。").arg(longestTimeSpan(state_)));
+        return;
+    case TimeSpanVerdict::TooLong:
+        inform(text("X轴时间“%1”秒太长，缓冲区放不下。\n%2 个通道时最长为 %3 秒。")
+                   .arg(quoted(typed))
+                   .arg(state_.ChannelCount)
+                   .arg(longestTimeSpan(state_)));
+        return;
+    }
+}
+
+void XScale::onSetYScale() {
+    const QString typed = YScale->text();
+    const RangeResult result = rangeFromText(typed.trimmed().toStdString());
+    switch (result.verdict) {
+    case RangeVerdict::Accepted:
+        state_.YRange = result.yRange;
+        Picture1->setCoordinates(acquisition::plotCoordinates(state_));
+        return;
+    case RangeVerdict::NotANumber:
+        inform(text("Y轴范围“%1”不是数字。\n请输入以伏特为单位的正数，例如 5 或 2.5（小数点用“.”）。")
+                   .arg(quoted(typed)));
+        return;
+    case RangeVerdict::OutOfRange:
+        inform(text("Y轴范围必须是大于 0 的有限数。\n请输入以伏特为单位的正数，例如 5 或 2.5。"));
+        return;
+    }
+}
+
+void XScale::onGetInformation() {
+    withDriver([this] {
+        const auto outcome = getInformation(driver_, state_, codePage_,
+                                            [this](const driver::FixedText& shown) { inform(shownText(shown)); });
+        if (outcome == acquisition::DeviceOutcome::NoHardware) {
+            noHardwareStop();
+        }
+    });
+}
+
+void XScale::onSesUserInformation() {
+    withDriver([this] {
+        const auto outcome = setUserInformation(driver_, state_, codePage_,
+                                                [this](const driver::FixedText& shown) { inform(shownText(shown)); });
+        if (outcome == acquisition::DeviceOutcome::NoHardware) {
+            noHardwareStop();
+        }
+    });
 }
 
 void XScale::inform(const QString& message) {

@@ -69,6 +69,10 @@ private:
     void createControls();
     void onTimer();
     void showBlock();
+    void onSetTimeLength();
+    void onSetYScale();
+    void onGetInformation();
+    void onSesUserInformation();
 
     // Shows a box with no tick running behind it; ticks resume once it is dismissed.
     void inform(const QString& text);

@@ -7,7 +7,7 @@
 using namespace xscale::acquisition;
 using xscale::driver::AnsiCodePage;
 using xscale::driver::FixedText;
-using xscale::testing::RecordingDriver;
+using xscale::fakes::RecordingDriver;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 using namespace xscale::acquisition;
-using xscale::testing::RecordingDriver;
+using xscale::fakes::RecordingDriver;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace xscale::testing {
+namespace xscale::fakes {
 
 namespace {
 std::string call(const char* name, std::initializer_list<std::string> arguments) {
@@ -99,4 +99,4 @@ std::vector<std::string> RecordingDriver::tickCalls(int32_t entries) const {
             "QZT_CloseDevice(" + h + ")"};
 }
 
-} // namespace xscale::testing
+} // namespace xscale::fakes

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace xscale::testing {
+namespace xscale::fakes {
 
 class RecordingDriver : public driver::DriverApi {
 public:
@@ -57,4 +57,4 @@ private:
 // length - 1 bytes and terminated.
 void writeDriverText(char* buffer, int32_t length, const std::string& text);
 
-} // namespace xscale::testing
+} // namespace xscale::fakes

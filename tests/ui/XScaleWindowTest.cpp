@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,7 @@
 #include <sstream>
 
 using namespace xscale;
-using testing::RecordingDriver;
+using fakes::RecordingDriver;
 
 namespace {
 
@@ -295,6 +297,150 @@ private slots:
         QVERIFY(boxes.shown[0].contains(QStringLiteral("QZT_DataIn")));
         QVERIFY(boxes.shown[0].contains(QStringLiteral("QZT Driver _STD.so")));
         QCOMPARE(window.exitStatus(), ui::XScale::kDriverMissingStatus);
+    }
+
+    void aTypedTimeSpanSetsTheNextBlock_data() {
+        QTest::addColumn<QByteArray>("descriptor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("4 channels, 0.1 s") << QByteArray("QZT-DAQ-04") << "0.1" << 256 + 12800;
+        QTest::newRow("16 channels, 0.1 s") << QByteArray("QZT-DAQ-16") << "0.1" << 256 + 51200;
+        QTest::newRow("4 channels, 0 s") << QByteArray("QZT-DAQ-04") << "0" << 256 + 128;
+        QTest::newRow("2 channels, longest") << QByteArray("QZT-DAQ-02") << " 15.62 " << 1000001 - 65;
+    }
+    void aTypedTimeSpanSetsTheNextBlock() {
+        QFETCH(QByteArray, descriptor);
+        QFETCH(QString, typed);
+        QFETCH(int, entries);
+        RecordingDriver driver;
+        driver.descriptor = descriptor.toStdString();
+        Window w(driver);
+        w.window.load();
+        w.window.TimeLength->setText(typed);
+        w.window.SetTimeLength->click();
+        QVERIFY(w.boxes.shown.isEmpty());
+        const acquisition::AcquisitionState& state = w.window.state();
+        QCOMPARE(w.window.Picture1->coordinates(),
+                 (acquisition::PlotCoordinates{0, 5, double(state.SampleCount) / state.ChannelCount, -5}));
+        driver.calls.clear();
+        QTRY_VERIFY(driver.calls.size() >= 7);
+        QCOMPARE(driver.calls.at(4), "QZT_DataIn(samples, " + std::to_string(entries) + ", 7)");
+    }
+
+    void aRefusedTextShowsWhyAndChangesNothing_data() {
+        QTest::addColumn<bool>("timeSpan");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        const QString notANumber = QString::fromUtf8("不是数字");
+        for (const char* typed : {"", "   ", "abc", "0.1s", "nan", "inf", "0,1"}) {
+            QTest::addRow("time span \"%s\"", typed) << true << QString::fromUtf8(typed) << notANumber;
+            QTest::addRow("range \"%s\"", typed) << false << QString::fromUtf8(typed) << notANumber;
+        }
+        QTest::newRow("time span below 0") << true << "-0.1" << QString::fromUtf8("不能为负数");
+        QTest::newRow("time span too long") << true << "8" << QString::fromUtf8("最长为 7.81 秒");
+        QTest::newRow("range 0") << false << "0" << QString::fromUtf8("大于 0");
+        QTest::newRow("range below 0") << false << "-2" << QString::fromUtf8("大于 0");
+        QTest::newRow("range not finite") << false << "1e999" << QString::fromUtf8("大于 0");
+    }
+    void aRefusedTextShowsWhyAndChangesNothing() {
+        QFETCH(bool, timeSpan);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        RecordingDriver driver;
+        Window w(driver);
+        w.window.load();
+        const acquisition::AcquisitionState& state = w.window.state();
+        const int32_t sampleCount = state.SampleCount;
+        const double yRange = state.YRange;
+        const acquisition::PlotCoordinates coordinates = w.window.Picture1->coordinates();
+        std::size_t callsWhenShown = 0;
+        w.boxes.whileShown = [&] {
+            callsWhenShown = driver.calls.size();
+            QTest::qWait(60);
+            QCOMPARE(driver.calls.size(), callsWhenShown);
+        };
+        (timeSpan ? w.window.TimeLength : w.window.YScale)->setText(typed);
+        (timeSpan ? w.window.SetTimeLength : w.window.SetYScale)->click();
+        QCOMPARE(w.boxes.shown.size(), 1);
+        QVERIFY2(w.boxes.shown[0].contains(said), qPrintable(w.boxes.shown[0]));
+        QVERIFY(!w.window.hasEnded());
+        QCOMPARE(state.SampleCount, sampleCount);
+        QCOMPARE(state.YRange, yRange);
+        QCOMPARE(w.window.Picture1->coordinates(), coordinates);
+        driver.calls.clear();
+        QTRY_VERIFY(driver.calls.size() >= 7);
+        QCOMPARE(driver.calls.at(4), std::string("QZT_DataIn(samples, 4352, 7)"));
+    }
+
+    void theRangeKeepsPositiveVoltagesUpwards() {
+        RecordingDriver driver;
+        // Channel 0 at +2 V.
+        driver.fillSamples = constantsPerChannel(4, {static_cast<int32_t>(std::lround(2.0 / 5.16 * 8388608)), 0, 0, 0});
+        Window w(driver);
+        w.window.load();
+        w.window.SetYScale->click(); // "5", unchanged: the picture stays as it was
+        QCOMPARE(w.window.Picture1->coordinates(), (acquisition::PlotCoordinates{0, 5, 1024, -5}));
+        w.window.YScale->setText(QStringLiteral("2.5"));
+        w.window.SetYScale->click();
+        QCOMPARE(w.window.Picture1->coordinates(), (acquisition::PlotCoordinates{0, 2.5, 1024, -2.5}));
+        w.window.TimeLength->setText(QStringLiteral("0.1"));
+        w.window.SetTimeLength->click();
+        QCOMPARE(w.window.Picture1->coordinates(), (acquisition::PlotCoordinates{0, 2.5, 3200, -2.5}));
+        driver.calls.clear();
+        QTRY_VERIFY(driver.calls.size() >= 7);
+        w.window.Timer1->stop();
+        const QImage& image = w.window.Picture1->backBuffer();
+        int row = -1;
+        for (int y = 0; y < image.height() && row < 0; ++y) {
+            row = image.pixel(400, y) == ui::kStandardColours[0] ? y : -1;
+        }
+        QVERIFY(row >= 0);
+        QCOMPARE(row, static_cast<int>(std::floor((2.5 - 2.0) / 5.0 * 369)));
+        QVERIFY(row < image.height() / 2);
+    }
+
+    void getInformationShowsTheTextWhileTheDeviceIsOpen() {
+        RecordingDriver driver;
+        driver.information = "Model: QZT-DAQ-04\r\nSerial: 17";
+        Window w(driver);
+        w.window.load();
+        std::vector<std::string> callsWhileShown;
+        w.boxes.whileShown = [&] {
+            QTest::qWait(60);
+            callsWhileShown = driver.calls;
+        };
+        driver.calls.clear();
+        w.window.GetInformation->click();
+        QCOMPARE(w.boxes.shown, QStringList{QStringLiteral("Model: QZT-DAQ-04\nSerial: 17")});
+        QCOMPARE(callsWhileShown, (std::vector<std::string>{"QZT_OpenDevice(0)",
+                                                            "QZT_GetDeviceInformation(text, 2048, 7)"}));
+        QCOMPARE(driver.calls.at(2), std::string("QZT_CloseDevice(7)"));
+        QVERIFY(w.window.Timer1->isActive());
+    }
+
+    void sesUserInformationHandsTheFixedTextAndShowsIt() {
+        RecordingDriver driver;
+        Window w(driver);
+        w.window.load();
+        w.window.Timer1->stop();
+        driver.calls.clear();
+        w.window.SesUserInformation->click();
+        QCOMPARE(w.boxes.shown, QStringList{QStringLiteral("Thie is a VB test.")});
+        QCOMPARE(driver.calls, (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_SetUserInformation(text, 500, 7)",
+                                                         "QZT_CloseDevice(7)"}));
+        QCOMPARE(driver.textsHandedIn.back().bytes, "Thie is a VB test." + std::string(482, ' '));
+    }
+
+    void anInformationCommandWithTheDeviceGoneEnds() {
+        RecordingDriver driver;
+        driver.openResults = {7, -1};
+        Window w(driver);
+        w.window.load();
+        w.window.Timer1->stop();
+        w.window.GetInformation->click();
+        QCOMPARE(w.boxes.shown, QStringList{kNoHardware});
+        QVERIFY(w.window.hasEnded());
+        QCOMPARE(driver.calls.back(), std::string("QZT_OpenDevice(0)"));
     }
 
 #ifdef XSCALE_SIM_DIR

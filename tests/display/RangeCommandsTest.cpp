@@ -1,0 +1,168 @@
+#include "ui/RangeCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <string>
+
+using namespace xscale::ui;
+using xscale::acquisition::AcquisitionState;
+
+namespace {
+
+AcquisitionState stateWith(int32_t channels) {
+    AcquisitionState state;
+    state.ChannelCount = channels;
+    state.SampleRate = 32000;
+    state.LeadInCount = 256;
+    state.SampleCount = channels * 1024;
+    return state;
+}
+
+struct SpanCase {
+    const char* typed;
+    int32_t channels;
+    TimeSpanVerdict verdict;
+    int32_t sampleCount;
+    friend void PrintTo(const SpanCase& c, std::ostream* out) {
+        *out << '"' << c.typed << "\" " << c.channels << " channels";
+    }
+};
+
+constexpr auto Accepted = TimeSpanVerdict::Accepted;
+constexpr auto NotANumber = TimeSpanVerdict::NotANumber;
+constexpr auto Negative = TimeSpanVerdict::Negative;
+constexpr auto TooLong = TimeSpanVerdict::TooLong;
+
+const SpanCase kSpanCases[] = {
+    // The usual span, for every channel count.
+    {"0.1", 2, Accepted, 6400},
+    {"0.1", 4, Accepted, 12800},
+    {"0.1", 8, Accepted, 25600},
+    {"0.1", 16, Accepted, 51200},
+    // Nothing, or less than one step of 128 entries, gives one step.
+    {"0", 4, Accepted, 128},
+    {"0", 16, Accepted, 128},
+    {"-0", 2, Accepted, 128},
+    {"0.0001", 4, Accepted, 128},
+    {"0.001", 2, Accepted, 128},
+    {"1e-999", 8, Accepted, 128},
+    // To the nearest multiple of 128: 191 entries go down, 193 go up.
+    {"0.0014921875", 4, Accepted, 128},
+    {"0.0015078125", 4, Accepted, 256},
+    {"0.001", 16, Accepted, 512},
+    // The longest block the buffers hold is 7810 steps, 999680 entries behind the 256 of the lead-in.
+    {"15.62", 2, Accepted, 999680},
+    {"15.6205", 2, Accepted, 999680},
+    {"15.6215", 2, TooLong, 0},
+    {"15.63", 2, TooLong, 0},
+    {"7.81", 4, Accepted, 999680},
+    {"7.82", 4, TooLong, 0},
+    {"3.905", 8, Accepted, 999680},
+    {"3.91", 8, TooLong, 0},
+    {"1.9525", 16, Accepted, 999680},
+    {"1.953", 16, TooLong, 0},
+    {"99999999999", 2, TooLong, 0},
+    {"1e999", 4, TooLong, 0},
+    // Accepted forms of a number.
+    {"  0.1\t", 4, Accepted, 12800},
+    {"1e-2", 4, Accepted, 1280},
+    {"1E-2", 4, Accepted, 1280},
+    {"+0.1", 4, Accepted, 12800},
+    {".1", 4, Accepted, 12800},
+    {"1.", 16, Accepted, 512000},
+    // Below zero.
+    {"-0.1", 4, Negative, 0},
+    {"-1e-300", 16, Negative, 0},
+    {"-1e999", 2, Negative, 0},
+    // Not decimal numbers.
+    {"", 4, NotANumber, 0},
+    {"   ", 4, NotANumber, 0},
+    {"abc", 4, NotANumber, 0},
+    {"0.1s", 4, NotANumber, 0},
+    {"nan", 4, NotANumber, 0},
+    {"NaN", 4, NotANumber, 0},
+    {"inf", 4, NotANumber, 0},
+    {"-inf", 4, NotANumber, 0},
+    {"infinity", 4, NotANumber, 0},
+    {"0,1", 4, NotANumber, 0},
+    {"1e", 4, NotANumber, 0},
+    {"e5", 4, NotANumber, 0},
+    {".", 4, NotANumber, 0},
+    {"+", 4, NotANumber, 0},
+    {"--1", 4, NotANumber, 0},
+    {"+-1", 4, NotANumber, 0},
+    {"0x10", 4, NotANumber, 0},
+    {"1 2", 4, NotANumber, 0},
+    {"\xef\xbc\x91", 4, NotANumber, 0}, // a full-width digit one
+};
+
+class TimeSpanText : public ::testing::TestWithParam<SpanCase> {};
+
+} // namespace
+
+TEST_P(TimeSpanText, GivesTheBlockOrARefusal) {
+    const SpanCase& c = GetParam();
+    const TimeSpanResult result = sampleCountForTimeSpan(c.typed, stateWith(c.channels));
+    EXPECT_EQ(result.verdict, c.verdict);
+    if (c.verdict == Accepted) {
+        EXPECT_EQ(result.sampleCount, c.sampleCount);
+        EXPECT_EQ(result.sampleCount % 128, 0);
+        EXPECT_LE(256 + result.sampleCount, 1000001);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, TimeSpanText, ::testing::ValuesIn(kSpanCases));
+
+TEST(TimeSpan, TheLongestSpanInTheMessageIsAccepted) {
+    for (const auto& [channels, seconds] : {std::pair{2, 15.62}, {4, 7.81}, {8, 3.905}, {16, 1.9525}}) {
+        const AcquisitionState state = stateWith(channels);
+        EXPECT_DOUBLE_EQ(longestTimeSpan(state), seconds);
+        char typed[64];
+        std::snprintf(typed, sizeof typed, "%.17g", longestTimeSpan(state));
+        const TimeSpanResult result = sampleCountForTimeSpan(typed, state);
+        EXPECT_EQ(result.verdict, Accepted) << typed;
+        EXPECT_EQ(result.sampleCount, 999680) << typed;
+    }
+}
+
+TEST(TimeSpan, ReadsAPointWhateverTheLocaleSays) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
+    EXPECT_EQ(sampleCountForTimeSpan("0.1", stateWith(4)).sampleCount, 12800);
+    EXPECT_EQ(sampleCountForTimeSpan("0,1", stateWith(4)).verdict, NotANumber);
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST(Range, AcceptsOnlyAFiniteNumberAboveZero) {
+    const struct {
+        const char* typed;
+        RangeVerdict verdict;
+        double yRange;
+    } cases[] = {
+        {"5", RangeVerdict::Accepted, 5.0},
+        {"2.5", RangeVerdict::Accepted, 2.5},
+        {" 1e-2 ", RangeVerdict::Accepted, 0.01},
+        {"1e-300", RangeVerdict::Accepted, 1e-300},
+        {"0", RangeVerdict::OutOfRange, 0},
+        {"-0", RangeVerdict::OutOfRange, 0},
+        {"-2.5", RangeVerdict::OutOfRange, 0},
+        {"1e999", RangeVerdict::OutOfRange, 0},
+        {"1e-999", RangeVerdict::OutOfRange, 0},
+        {"", RangeVerdict::NotANumber, 0},
+        {"5V", RangeVerdict::NotANumber, 0},
+        {"inf", RangeVerdict::NotANumber, 0},
+        {"nan", RangeVerdict::NotANumber, 0},
+        {"2,5", RangeVerdict::NotANumber, 0},
+    };
+    for (const auto& c : cases) {
+        const RangeResult result = rangeFromText(c.typed);
+        EXPECT_EQ(result.verdict, c.verdict) << '"' << c.typed << '"';
+        if (c.verdict == RangeVerdict::Accepted) {
+            EXPECT_EQ(result.yRange, c.yRange) << c.typed;
+        }
+    }
+}
