@@ -1,0 +1,91 @@
+// The fast waveform renderer against drawing every segment, on the plot's logical size.
+//   xscale_bench --benchmark_filter=Render
+
+#include "ui/WaveformRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+using xscale::acquisition::PlotCoordinates;
+using xscale::ui::ChannelBlock;
+using xscale::ui::PixelView;
+
+constexpr int kWidth = 737;
+constexpr int kHeight = 369;
+constexpr uint32_t kBackground = 0xff0090f8;
+
+struct Scene {
+    std::vector<double> volts;
+    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> colors;
+    ChannelBlock block;
+    PlotCoordinates coordinates;
+    PixelView view;
+
+    Scene(int channels, int samples)
+        : volts(static_cast<std::size_t>(channels) * samples), pixels(kWidth * kHeight, kBackground),
+          colors(channels), block{nullptr, channels, samples},
+          coordinates{0, 5, samples - 1.0, -5}, view{nullptr, kWidth, kHeight, kWidth} {
+        std::mt19937_64 random(42);
+        std::normal_distribution<double> noise(0.0, 0.3);
+        for (int k = 0; k < samples; ++k) {
+            for (int c = 0; c < channels; ++c) {
+                volts[static_cast<std::size_t>(k) * channels + c] =
+                    4.0 * std::sin(2.0 * std::numbers::pi * k / 1500.0 + 0.7 * c) + noise(random);
+            }
+        }
+        for (int c = 0; c < channels; ++c) {
+            colors[c] = 0xff000000u | (0x101010u * static_cast<uint32_t>(c));
+        }
+        block.volts = volts.data();
+        view.pixels = pixels.data();
+    }
+};
+
+void setCounters(benchmark::State& state, const Scene& scene) {
+    const double segments = static_cast<double>(scene.block.channelCount) *
+                            (scene.block.samplesPerChannel - 1) * state.iterations();
+    state.counters["segments/s"] = benchmark::Counter(segments, benchmark::Counter::kIsRate);
+}
+
+void BM_RenderFast(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    xscale::ui::WaveformRenderer renderer;
+    for (auto _ : state) {
+        renderer.render(scene.view, scene.coordinates, scene.block, scene.colors.data());
+        benchmark::DoNotOptimize(scene.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, scene);
+}
+
+void BM_RenderEverySegment(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        xscale::ui::renderEverySegment(scene.view, scene.coordinates, scene.block, scene.colors.data());
+        benchmark::DoNotOptimize(scene.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, scene);
+}
+
+// {channels, samples per channel}: the largest blocks and the start-up block.
+void blocks(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"channels", "samples"});
+    benchmark->Args({2, 499'840});
+    benchmark->Args({16, 62'480});
+    benchmark->Args({4, 1024});
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_RenderFast)->Apply(blocks);
+BENCHMARK(BM_RenderEverySegment)->Apply(blocks);
+
+} // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// Drawing of waveforms into 32-bit pixels, without Qt, so that a tick can draw a million segments quickly.
+//
+// The line rule (both renderers and drawSegment follow it, so the fast picture is exact):
+//   Each coordinate is rounded to float, then mapped to device pixels in double and clamped to +-kFar
+//   device pixels. A segment covers, in every pixel column c it reaches (c = floor(x0) .. floor(x1)), the
+//   rows floor(min(hA, hB)) .. floor(max(hA, hB)), where hA and hB are its heights at the two ends of its
+//   part inside [c, c + 1] (an end point's own height where the part ends at that point). Rows and columns
+//   outside the image are dropped. Volts must not be NaN; infinities and huge values are fine.
+
+#include "acquisition/PlotCoordinates.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace xscale::ui {
+
+// 32-bit pixels laid out like QImage::Format_RGB32 (0xffRRGGBB), rows top to bottom; stride in pixels.
+struct PixelView {
+    uint32_t* pixels;
+    int width;
+    int height;
+    std::ptrdiff_t stride;
+};
+
+// One block: volts[k * channelCount + c] is sample k of channel c, k = 0 .. samplesPerChannel - 1.
+struct ChannelBlock {
+    const double* volts;
+    int channelCount;
+    int samplesPerChannel;
+};
+
+// Draws one segment between two user points, in any direction, by the line rule above.
+// Requires left != right and top != bottom.
+void drawSegment(PixelView view, const acquisition::PlotCoordinates& coordinates, double x0, double y0,
+                 double x1, double y1, uint32_t color);
+
+// The plain picture: for each channel from 0 upwards, every segment from (k, v[k]) to (k + 1, v[k + 1]),
+// one after another. Slow; the fast renderer is held against it. Requires left < right, top != bottom.
+void renderEverySegment(PixelView view, const acquisition::PlotCoordinates& coordinates,
+                        const ChannelBlock& block, const uint32_t* colors);
+
+// Draws the same pixels as renderEverySegment, fast: per channel and column it fills the one span that the
+// channel's segments cover there. Neither renderer clears the image. Requires left < right,
+// top != bottom. Keeps its scratch, so once warm it allocates nothing.
+class WaveformRenderer {
+public:
+    void render(PixelView view, const acquisition::PlotCoordinates& coordinates, const ChannelBlock& block,
+                const uint32_t* colors);
+
+private:
+    std::vector<int> firstSampleAtEdge_; // per column edge e: the first sample whose device x >= e
+    std::vector<double> perChannel_;     // per channel: scan extremes, spans and edge crossings
+};
+
+} // namespace xscale::ui

@@ -1,0 +1,452 @@
+#include "ui/WaveformRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <numbers>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Counts every allocation of this executable, so that a test can show the renderer allocates nothing
+// once warm.
+namespace {
+std::atomic<long> allocationCount{0};
+}
+
+// GCC takes the free() below for a mismatch, though it pairs with the malloc() here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    ++allocationCount;
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+using xscale::acquisition::PlotCoordinates;
+using xscale::ui::ChannelBlock;
+using xscale::ui::drawSegment;
+using xscale::ui::PixelView;
+using xscale::ui::renderEverySegment;
+using xscale::ui::WaveformRenderer;
+
+constexpr uint32_t kBackground = 0xff0090f8;
+constexpr uint32_t kColors[16] = {0xff000000, 0xffff0000, 0xff00ff00, 0xffffff00, 0xff800080, 0xff00ffff,
+                                  0xff808080, 0xffffffff, 0xff800000, 0xff008000, 0xff000080, 0xff808000,
+                                  0xffff00ff, 0xff008080, 0xffc0c0c0, 0xffff8000};
+
+// An image with a guard border around the part the renderers see, so that a write outside the view, or a
+// wrong stride, shows up.
+class GuardedImage {
+public:
+    static constexpr int kGuard = 3;
+    static constexpr uint32_t kGuardColor = 0xff123456;
+
+    GuardedImage(int width, int height)
+        : width_(width), height_(height), stride_(width + 2 * kGuard),
+          pixels_(static_cast<std::size_t>(stride_) * (height + 2 * kGuard), kGuardColor) {
+        for (int y = 0; y < height_; ++y) {
+            std::fill_n(&at(0, y), width_, kBackground);
+        }
+    }
+
+    PixelView view() { return PixelView{&at(0, 0), width_, height_, stride_}; }
+    uint32_t& at(int x, int y) {
+        return pixels_[static_cast<std::size_t>(y + kGuard) * stride_ + x + kGuard];
+    }
+    uint32_t pixel(int x, int y) const {
+        return pixels_[static_cast<std::size_t>(y + kGuard) * stride_ + x + kGuard];
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    bool guardIntact() const {
+        for (int y = -kGuard; y < height_ + kGuard; ++y) {
+            for (int x = -kGuard; x < width_ + kGuard; ++x) {
+                const bool inside = x >= 0 && x < width_ && y >= 0 && y < height_;
+                if (!inside && pixel(x, y) != kGuardColor) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    int countOf(uint32_t color) const {
+        int count = 0;
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                count += pixel(x, y) == color;
+            }
+        }
+        return count;
+    }
+
+private:
+    int width_;
+    int height_;
+    int stride_;
+    std::vector<uint32_t> pixels_;
+};
+
+testing::AssertionResult samePicture(const GuardedImage& expected, const GuardedImage& actual) {
+    if (!expected.guardIntact() || !actual.guardIntact()) {
+        return testing::AssertionFailure() << "a renderer wrote outside the image";
+    }
+    long differing = 0;
+    int firstX = -1;
+    int firstY = -1;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (expected.pixel(x, y) != actual.pixel(x, y)) {
+                if (differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+        }
+    }
+    if (differing == 0) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << differing << " pixels differ; the first at (" << firstX << ", " << firstY << "): expected "
+           << std::hex << expected.pixel(firstX, firstY) << ", got " << actual.pixel(firstX, firstY);
+}
+
+enum class Signal {
+    Square,
+    Spike,
+    FlatOnRowEdges, // integer volts on a plot of one volt per row: every line lies on a row boundary
+    FlatAtZero,
+    SineNoise,
+    RandomWalk,
+    FarBeyond,
+    FullScale, // the device's full +-5.16 V
+    Crossing,
+};
+
+// How the plot's x range relates to the block.
+enum class XRange {
+    WholeBlock,      // 0 .. n - 1
+    OnColumnEdges,   // one sample per column, each exactly on a column's left edge
+    ColumnCentres,   // one sample per column, each in the middle of its column
+    TwoColumnsApart, // samples on every other column edge, columns between them hold none
+    InsideBlock,     // the block runs past both sides of the plot
+    WiderThanBlock,  // the block starts and ends inside the plot
+};
+
+struct Fixture {
+    const char* name;
+    Signal signal;
+    int width;
+    int height;
+    int samplesPerChannel; // 0: a million segments, spread over the channels
+    XRange xRange;
+    double top;
+    double bottom;
+};
+
+constexpr int kMillionSegments = 999'680; // 2 x 499,840 and 16 x 62,480
+
+const Fixture kFixtures[] = {
+    {"SquareWave", Signal::Square, 737, 369, 4096, XRange::WholeBlock, 5, -5},
+    {"OneSampleSpike", Signal::Spike, 737, 369, 4096, XRange::WholeBlock, 5, -5},
+    {"FlatOnRowBoundaries", Signal::FlatOnRowEdges, 737, 369, 4096, XRange::WholeBlock, 369, 0},
+    {"FlatOnRowBoundariesOneSamplePerColumn", Signal::FlatOnRowEdges, 737, 369, 737, XRange::OnColumnEdges,
+     369, 0},
+    {"FlatAtZeroAllChannels", Signal::FlatAtZero, 737, 369, 4096, XRange::WholeBlock, 5, -5},
+    {"SineNoise", Signal::SineNoise, 737, 369, 32768, XRange::WholeBlock, 5, -5},
+    {"SineNoiseNegativeAtTop", Signal::SineNoise, 737, 369, 32768, XRange::WholeBlock, -5, 5},
+    {"RandomWalk", Signal::RandomWalk, 737, 369, 32768, XRange::WholeBlock, 5, -5},
+    {"RandomWalkNegativeAtTop", Signal::RandomWalk, 737, 369, 32768, XRange::WholeBlock, -5, 5},
+    {"FarBeyondTheRange", Signal::FarBeyond, 737, 369, 4096, XRange::WholeBlock, 5, -5},
+    {"FullScaleOnTinyRange", Signal::FullScale, 737, 369, 32768, XRange::WholeBlock, 0.01, -0.01},
+    {"ChannelsCross", Signal::Crossing, 737, 369, 4096, XRange::WholeBlock, 5, -5},
+    {"StartUpBlock", Signal::SineNoise, 737, 369, 1024, XRange::WholeBlock, 5, -5},
+    {"FewerSamplesThanColumns", Signal::RandomWalk, 1474, 738, 1024, XRange::WholeBlock, 5, -5},
+    {"FewSamplesSquare", Signal::Square, 737, 369, 100, XRange::WholeBlock, 5, -5},
+    {"OneSamplePerColumnOnEdges", Signal::RandomWalk, 737, 369, 737, XRange::OnColumnEdges, 5, -5},
+    {"OneSamplePerColumnCentred", Signal::SineNoise, 737, 369, 737, XRange::ColumnCentres, 5, -5},
+    {"TwoColumnsPerSample", Signal::Square, 737, 369, 400, XRange::TwoColumnsApart, -5, 5},
+    {"BlockRunsPastBothSides", Signal::SineNoise, 737, 369, 4096, XRange::InsideBlock, 5, -5},
+    {"BlockInsideThePlot", Signal::RandomWalk, 737, 369, 1024, XRange::WiderThanBlock, 5, -5},
+    {"HighDpi", Signal::SineNoise, 1474, 738, 32768, XRange::WholeBlock, 5, -5},
+    {"HighDpiFlatOnRowBoundaries", Signal::FlatOnRowEdges, 1474, 738, 4096, XRange::WholeBlock, 369, 0},
+    {"LargestBlock", Signal::SineNoise, 737, 369, 0, XRange::WholeBlock, 5, -5},
+    {"LargestBlockRandomWalkHighDpi", Signal::RandomWalk, 1474, 738, 0, XRange::WholeBlock, -5, 5},
+};
+
+PlotCoordinates coordinatesFor(const Fixture& fixture, int samples) {
+    PlotCoordinates coordinates{0.0, fixture.top, 0.0, fixture.bottom};
+    switch (fixture.xRange) {
+    case XRange::WholeBlock:
+        coordinates.right = samples - 1;
+        break;
+    case XRange::OnColumnEdges:
+        coordinates.right = fixture.width;
+        break;
+    case XRange::ColumnCentres:
+        coordinates.left = -0.5;
+        coordinates.right = fixture.width - 0.5;
+        break;
+    case XRange::TwoColumnsApart:
+        coordinates.right = fixture.width / 2.0;
+        break;
+    case XRange::InsideBlock:
+        coordinates.left = 100.3;
+        coordinates.right = samples - 200.7;
+        break;
+    case XRange::WiderThanBlock:
+        coordinates.left = -37.25;
+        coordinates.right = samples * 1.5;
+        break;
+    }
+    return coordinates;
+}
+
+// volts[k * channels + c], the same for every run (fixed seed).
+std::vector<double> makeVolts(Signal signal, int channels, int samples) {
+    std::mt19937_64 random(20240611u + static_cast<unsigned>(channels));
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, 11);
+    const double farValues[] = {1e300,
+                                -1e300,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                4e38,
+                                -4e38,
+                                1e30,
+                                -1e6,
+                                55.0,
+                                -5.0};
+    std::vector<double> volts(static_cast<std::size_t>(channels) * samples);
+    std::vector<double> walk(channels, 0.0);
+    for (int k = 0; k < samples; ++k) {
+        for (int c = 0; c < channels; ++c) {
+            const double phase = 2.0 * std::numbers::pi * k / 1500.0 + c * 0.7;
+            double v = 0.0;
+            switch (signal) {
+            case Signal::Square:
+                v = ((k + 7 * c) / 16) % 2 == 0 ? 4.0 - 0.25 * c : -4.0 + 0.25 * c;
+                break;
+            case Signal::Spike:
+                v = k == samples / 2 + c ? 4.5 : k == samples / 3 + 2 * c ? -4.9 : 0.0;
+                break;
+            case Signal::FlatOnRowEdges:
+                v = 20.0 * c + 1.0;
+                break;
+            case Signal::FlatAtZero:
+                v = 0.0;
+                break;
+            case Signal::SineNoise:
+                v = 4.0 * std::sin(phase) + 0.3 * noise(random);
+                break;
+            case Signal::RandomWalk:
+                walk[c] += 0.05 * noise(random);
+                v = walk[c];
+                break;
+            case Signal::FarBeyond: {
+                const int choice = pick(random);
+                v = choice < 10 ? farValues[choice] : 3.0 * noise(random);
+                break;
+            }
+            case Signal::FullScale:
+                v = 5.16 * std::sin(phase) + 0.005 * noise(random);
+                break;
+            case Signal::Crossing: {
+                const double ramp = -4.0 + 8.0 * k / (samples - 1);
+                v = (c % 2 == 0 ? ramp : -ramp) * (1.0 - 0.05 * c) + 0.05 * noise(random);
+                break;
+            }
+            }
+            volts[static_cast<std::size_t>(k) * channels + c] = v;
+        }
+    }
+    return volts;
+}
+
+class FastMatchesEverySegment : public testing::TestWithParam<std::tuple<Fixture, int>> {};
+
+TEST_P(FastMatchesEverySegment, SamePixels) {
+    const auto& [fixture, channels] = GetParam();
+    const int samples =
+        fixture.samplesPerChannel > 0 ? fixture.samplesPerChannel : kMillionSegments / channels;
+    const std::vector<double> volts = makeVolts(fixture.signal, channels, samples);
+    const ChannelBlock block{volts.data(), channels, samples};
+    const PlotCoordinates coordinates = coordinatesFor(fixture, samples);
+
+    GuardedImage expected(fixture.width, fixture.height);
+    GuardedImage actual(fixture.width, fixture.height);
+    renderEverySegment(expected.view(), coordinates, block, kColors);
+    WaveformRenderer renderer;
+    renderer.render(actual.view(), coordinates, block, kColors);
+
+    ASSERT_LT(expected.countOf(kBackground), fixture.width * fixture.height) << "the fixture draws nothing";
+    EXPECT_TRUE(samePicture(expected, actual));
+}
+
+std::string fixtureName(const testing::TestParamInfo<FastMatchesEverySegment::ParamType>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) +
+           "Channels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FastMatchesEverySegment,
+                         testing::Combine(testing::ValuesIn(kFixtures), testing::Values(2, 4, 8, 16)),
+                         fixtureName);
+
+// A renderer reused across blocks of different sizes and channel counts keeps drawing the same pictures.
+TEST(WaveformRenderer, ReusedAcrossBlocksMatchesEverySegment) {
+    WaveformRenderer renderer;
+    for (const int channels : {16, 2, 8, 4}) {
+        for (const Fixture& fixture : {kFixtures[5], kFixtures[13], kFixtures[1]}) {
+            const int samples = fixture.samplesPerChannel;
+            const std::vector<double> volts = makeVolts(fixture.signal, channels, samples);
+            const ChannelBlock block{volts.data(), channels, samples};
+            const PlotCoordinates coordinates = coordinatesFor(fixture, samples);
+            GuardedImage expected(fixture.width, fixture.height);
+            GuardedImage actual(fixture.width, fixture.height);
+            renderEverySegment(expected.view(), coordinates, block, kColors);
+            renderer.render(actual.view(), coordinates, block, kColors);
+            EXPECT_TRUE(samePicture(expected, actual)) << fixture.name << ", " << channels << " channels";
+        }
+    }
+}
+
+TEST(WaveformRenderer, HigherChannelCoversLowerWhereTheyOverlap) {
+    const int samples = 2000;
+    std::vector<double> volts = makeVolts(Signal::SineNoise, 2, samples);
+    for (int k = 0; k < samples; ++k) {
+        volts[2 * k + 1] = volts[2 * k]; // channel 1 traces channel 0 exactly
+    }
+    const ChannelBlock block{volts.data(), 2, samples};
+    const PlotCoordinates coordinates{0, 5, samples - 1.0, -5};
+    GuardedImage expected(737, 369);
+    GuardedImage actual(737, 369);
+    renderEverySegment(expected.view(), coordinates, block, kColors);
+    WaveformRenderer().render(actual.view(), coordinates, block, kColors);
+
+    EXPECT_EQ(actual.countOf(kColors[0]), 0);
+    EXPECT_GT(actual.countOf(kColors[1]), 737);
+    EXPECT_TRUE(samePicture(expected, actual));
+}
+
+TEST(WaveformRenderer, ChannelWithFewerThanTwoSamplesDrawsNothing) {
+    const double volts[] = {1.0, 2.0, 3.0};
+    for (const ChannelBlock& block : {ChannelBlock{volts, 3, 1}, ChannelBlock{volts, 1, 0}}) {
+        GuardedImage fast(737, 369);
+        GuardedImage every(737, 369);
+        WaveformRenderer().render(fast.view(), PlotCoordinates{0, 5, 10, -5}, block, kColors);
+        renderEverySegment(every.view(), PlotCoordinates{0, 5, 10, -5}, block, kColors);
+        EXPECT_EQ(fast.countOf(kBackground), 737 * 369);
+        EXPECT_EQ(every.countOf(kBackground), 737 * 369);
+    }
+}
+
+// A flat line at 0 V on +-5 V over 369 rows sits at device y 184.5: exactly row 184, in every column.
+TEST(LineRule, FlatLineAtZeroLightsOneRow) {
+    GuardedImage image(737, 369);
+    drawSegment(image.view(), PlotCoordinates{0, 5, 737, -5}, 0, 0, 737, 0, kColors[1]);
+    for (int x = 0; x < 737; ++x) {
+        EXPECT_EQ(image.pixel(x, 184), kColors[1]) << "column " << x;
+    }
+    EXPECT_EQ(image.countOf(kColors[1]), 737);
+    EXPECT_TRUE(image.guardIntact());
+}
+
+// From +4 V to -4 V: device y 36.9 to 332.1, so rows 36 .. 332 of the one column x = 10 falls in.
+TEST(LineRule, VerticalSpikeLightsTheWholeColumnSpan) {
+    for (const bool downwards : {true, false}) {
+        GuardedImage image(737, 369);
+        drawSegment(image.view(), PlotCoordinates{0, 5, 737, -5}, 10.5, downwards ? 4 : -4, 10.5,
+                    downwards ? -4 : 4, kColors[2]);
+        EXPECT_EQ(image.countOf(kColors[2]), 332 - 36 + 1);
+        EXPECT_EQ(image.pixel(10, 36), kColors[2]);
+        EXPECT_EQ(image.pixel(10, 332), kColors[2]);
+        EXPECT_EQ(image.pixel(10, 35), kBackground);
+        EXPECT_EQ(image.pixel(10, 333), kBackground);
+    }
+}
+
+// A diagonal across four columns covers, per column, the rows between its heights at the column's edges.
+TEST(LineRule, DiagonalCoversRowsBetweenItsHeightsAtTheColumnEdges) {
+    GuardedImage image(8, 8);
+    // Device (1.5, 0.5) to (5.5, 4.5): heights 0.5|1|2|3|4|4.5 at x 1.5, 2, 3, 4, 5, 5.5.
+    drawSegment(image.view(), PlotCoordinates{0, 0, 8, 8}, 1.5, 0.5, 5.5, 4.5, kColors[7]);
+    const int expectedRows[8][2] = {{-1, -1}, {0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 4}, {-1, -1}, {-1, -1}};
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) {
+            const bool lit = y >= expectedRows[x][0] && y <= expectedRows[x][1];
+            EXPECT_EQ(image.pixel(x, y), lit ? kColors[7] : kBackground) << "(" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(LineRule, DirectionDoesNotMatter) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> x(-50.0, 787.0);
+    std::uniform_real_distribution<double> y(-8.0, 8.0);
+    const PlotCoordinates coordinates{0, 5, 737, -5};
+    for (int i = 0; i < 200; ++i) {
+        const double x0 = x(random), y0 = y(random), x1 = x(random), y1 = y(random);
+        GuardedImage forwards(737, 369);
+        GuardedImage backwards(737, 369);
+        drawSegment(forwards.view(), coordinates, x0, y0, x1, y1, kColors[1]);
+        drawSegment(backwards.view(), coordinates, x1, y1, x0, y0, kColors[1]);
+        ASSERT_TRUE(samePicture(forwards, backwards)) << "segment " << i;
+    }
+}
+
+// Segments reaching far beyond the plot, in any direction and with either axis reversed, stay inside.
+TEST(LineRule, NothingIsDrawnOutsideTheImage) {
+    std::mt19937_64 random(11);
+    const double values[] = {-1e300, -1e30, -1e9, -800.0, -6.0, 0.0, 3.0, 6.0, 800.0, 1e9, 1e30, 1e300};
+    std::uniform_int_distribution<int> pick(0, std::size(values) - 1);
+    for (const PlotCoordinates& coordinates : {PlotCoordinates{0, 5, 737, -5}, PlotCoordinates{737, -5, 0, 5},
+                                               PlotCoordinates{-1e-30, 1e-30, 1e-30, -1e-30}}) {
+        GuardedImage image(737, 369);
+        for (int i = 0; i < 500; ++i) {
+            drawSegment(image.view(), coordinates, values[pick(random)], values[pick(random)],
+                        values[pick(random)], values[pick(random)], kColors[i % 16]);
+        }
+        EXPECT_TRUE(image.guardIntact());
+        EXPECT_LT(image.countOf(kBackground), 737 * 369);
+    }
+}
+
+TEST(WaveformRenderer, AllocatesNothingOnceWarm) {
+    const std::vector<double> wide = makeVolts(Signal::SineNoise, 16, 4096);
+    const std::vector<double> narrow = makeVolts(Signal::RandomWalk, 2, 1024);
+    GuardedImage large(1474, 738);
+    GuardedImage small(737, 369);
+    WaveformRenderer renderer;
+    renderer.render(large.view(), PlotCoordinates{0, 5, 4095, -5}, ChannelBlock{wide.data(), 16, 4096},
+                    kColors);
+
+    const long before = allocationCount.load();
+    for (int i = 0; i < 3; ++i) {
+        renderer.render(large.view(), PlotCoordinates{0, 5, 4095, -5}, ChannelBlock{wide.data(), 16, 4096},
+                        kColors);
+        renderer.render(small.view(), PlotCoordinates{0, -5, 1023, 5}, ChannelBlock{narrow.data(), 2, 1024},
+                        kColors);
+    }
+    EXPECT_EQ(allocationCount.load() - before, 0);
+}
+
+} // namespace
