@@ -71,11 +71,41 @@ uint64_t splitMix64(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// Uniform noise around the offset: repeatable, since it hashes the channel and the frame index.
-int32_t noiseAt(const ChannelSignal& signal, int channel, uint64_t frame) {
-    const uint64_t bits = splitMix64(frame * kMaxChannels + static_cast<uint64_t>(channel)) >> 40;
-    const double unit = static_cast<double>(bits) / static_cast<double>(1 << 23) - 1.0; // [-1, 1)
-    return rawFromVolts(signal.offsetVolts + signal.amplitudeVolts * unit);
+// Uniform noise around the offset: repeatable, since it hashes the channel and the frame index. In whole
+// numbers, as it is the one shape computed per sample; the peaks stay well inside the raw range.
+int32_t noiseAt(int32_t offsetRaw, int32_t amplitudeRaw, int channel, uint64_t frame) {
+    const auto bits =
+        static_cast<int64_t>(splitMix64(frame * kMaxChannels + static_cast<uint64_t>(channel)) >> 40);
+    const int64_t unit = bits - (int64_t{1} << 23); // -2^23 .. 2^23 - 1, a fraction of 2^23
+    return offsetRaw + static_cast<int32_t>(unit * amplitudeRaw / (int64_t{1} << 23));
+}
+
+// Writes channel c's entries among samples[0 .. count - 1], which start at channel 0 of firstFrame.
+void fillChannel(SignalKind kind, int c, int channels, uint64_t firstFrame, int32_t* samples, int64_t count) {
+    const ChannelSignal& signal = channelSignals()[static_cast<std::size_t>(c)];
+    if (kind == SignalKind::Dc) {
+        const int32_t level = rawFromVolts((c + 1) * 0.25);
+        for (int64_t i = c; i < count; i += channels) {
+            samples[i] = level;
+        }
+    } else if (signal.shape == Shape::Noise) {
+        const int32_t offsetRaw = rawFromVolts(signal.offsetVolts);
+        const int32_t amplitudeRaw = rawFromVolts(signal.amplitudeVolts);
+        uint64_t frame = firstFrame;
+        for (int64_t i = c; i < count; i += channels) {
+            samples[i] = noiseAt(offsetRaw, amplitudeRaw, c, frame++);
+        }
+    } else {
+        const int32_t* cycle = signal.cycle.data();
+        const std::size_t period = signal.cycle.size();
+        std::size_t phase = static_cast<std::size_t>(firstFrame % period);
+        for (int64_t i = c; i < count; i += channels) {
+            samples[i] = cycle[phase];
+            if (++phase == period) {
+                phase = 0;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -86,30 +116,15 @@ int32_t rawFromVolts(double volts) {
 }
 
 void fillInterleaved(SignalKind kind, int channels, uint64_t firstFrame, int32_t* samples, int64_t count) {
-    const auto& signals = channelSignals();
-    // One channel at a time, so the choice of shape stays out of the inner loop.
-    for (int c = 0; c < channels && c < count; ++c) {
-        const ChannelSignal& signal = signals[static_cast<std::size_t>(c)];
-        if (kind == SignalKind::Dc) {
-            const int32_t level = rawFromVolts((c + 1) * 0.25);
-            for (int64_t i = c; i < count; i += channels) {
-                samples[i] = level;
-            }
-        } else if (signal.shape == Shape::Noise) {
-            uint64_t frame = firstFrame;
-            for (int64_t i = c; i < count; i += channels) {
-                samples[i] = noiseAt(signal, c, frame++);
-            }
-        } else {
-            const int32_t* cycle = signal.cycle.data();
-            const auto period = static_cast<std::size_t>(signal.cycle.size());
-            std::size_t phase = static_cast<std::size_t>(firstFrame % period);
-            for (int64_t i = c; i < count; i += channels) {
-                samples[i] = cycle[phase];
-                if (++phase == period) {
-                    phase = 0;
-                }
-            }
+    // One channel at a time keeps the choice of shape out of the inner loop; in blocks of frames, so the
+    // block stays in cache while every channel passes over it.
+    constexpr int64_t kBlockFrames = 256;
+    const int64_t blockEntries = kBlockFrames * channels;
+    for (int64_t done = 0; done < count; done += blockEntries) {
+        const int64_t entries = std::min(blockEntries, count - done);
+        const uint64_t blockFrame = firstFrame + static_cast<uint64_t>(done / channels);
+        for (int c = 0; c < channels && c < entries; ++c) {
+            fillChannel(kind, c, channels, blockFrame, samples + done, entries);
         }
     }
 }
