@@ -57,8 +57,8 @@ int32_t SimulatedDevice::open(int32_t deviceIndex) {
     ++opensSinceUnplugChange_;
 
     settings_ = settings;
-    sampleRate_ = 32000;
-    timeOut_ = std::chrono::milliseconds(5000);
+    sampleRate_ = kDefaultSampleRate;
+    timeOut_ = kDefaultTimeOut;
     userInformation_.clear();
     started_ = false;
     // A fresh handle each time, so a handle kept from an earlier open is refused.
@@ -113,7 +113,7 @@ int32_t SimulatedDevice::dataIn(int32_t* samples, int32_t count) {
         return NotStarted;
     }
     const int channels = settings_.channels;
-    const auto frames = static_cast<uint64_t>((count + channels - 1) / channels);
+    const auto frames = static_cast<uint64_t>((int64_t{count} + channels - 1) / channels);
     if (settings_.realtime) {
         const auto due = acquisitionEpoch_ + durationOfFrames(framesSinceStart_ + frames, acquisitionRate_);
         if (due - std::chrono::steady_clock::now() > timeOut_) {

@@ -24,6 +24,9 @@ enum Result : int32_t {
 };
 
 inline constexpr int32_t kDeviceId = 0x515A;
+// What each open starts with, until QZT_Configure and QZT_TimeOut say otherwise.
+inline constexpr int32_t kDefaultSampleRate = 32000;
+inline constexpr std::chrono::milliseconds kDefaultTimeOut{5000};
 
 class SimulatedDevice {
 public:
@@ -65,12 +68,12 @@ private:
     std::optional<std::string> unplugAfterText_;
     long long opensSinceUnplugChange_ = 0;
 
-    int32_t sampleRate_ = 32000;
-    std::chrono::milliseconds timeOut_{5000};
+    int32_t sampleRate_ = kDefaultSampleRate;
+    std::chrono::milliseconds timeOut_ = kDefaultTimeOut;
     std::string userInformation_;
 
     bool started_ = false;
-    int32_t acquisitionRate_ = 32000;
+    int32_t acquisitionRate_ = kDefaultSampleRate;
     std::chrono::steady_clock::time_point acquisitionEpoch_;
     uint64_t framesSinceStart_ = 0;
 
