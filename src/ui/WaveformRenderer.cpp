@@ -1,10 +1,18 @@
 #include "ui/WaveformRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
 #include <utility>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define XSCALE_RENDERER_SSE2 1
+#else
+#define XSCALE_RENDERER_SSE2 0
+#endif
 
 namespace xscale::ui {
 
@@ -14,9 +22,14 @@ namespace {
 // direction but every later conversion to int is defined.
 constexpr double kFar = 1e9;
 
+// Written with min and max, which compilers turn into vector instructions across channels.
+inline double clampTo(double value, double limit) {
+    return std::min(std::max(value, -limit), limit);
+}
+
 // Coordinates reach the drawing as float. Clamping first keeps the conversion defined for huge values.
 inline double asFloat(double value) {
-    return static_cast<double>(static_cast<float>(std::clamp(value, -double(FLT_MAX), double(FLT_MAX))));
+    return static_cast<double>(static_cast<float>(clampTo(value, FLT_MAX)));
 }
 
 // The one mapping from user to device coordinates. Monotone in each coordinate, so the extremes of a set
@@ -28,10 +41,10 @@ public:
           bottom_(coordinates.bottom), width_(view.width), height_(view.height) {}
 
     double x(double userX) const {
-        return std::clamp((asFloat(userX) - left_) * width_ / (right_ - left_), -kFar, kFar);
+        return clampTo((asFloat(userX) - left_) * width_ / (right_ - left_), kFar);
     }
     double y(double userY) const {
-        return std::clamp((asFloat(userY) - top_) * height_ / (bottom_ - top_), -kFar, kFar);
+        return clampTo((asFloat(userY) - top_) * height_ / (bottom_ - top_), kFar);
     }
 
     // The user x at which device x equals edge, for guessing only.
@@ -41,8 +54,23 @@ private:
     double left_, top_, right_, bottom_, width_, height_;
 };
 
-// The height of the segment (x0, y0)-(x1, y1), x0 <= x1, at device x = edge. Both renderers evaluate edge
-// crossings only through this, so equal inputs give bit-equal heights.
+// Rounds down. Exact for device coordinates, which are clamped to +-kFar, and cheaper than std::floor
+// on processors without a rounding instruction.
+inline int floorToInt(double value) {
+    const int truncated = static_cast<int>(value);
+    return truncated - (truncated > value ? 1 : 0);
+}
+
+// Where edge lies along a segment with x0 < edge < x1, as a fraction of its length.
+inline double fractionAt(double x0, double x1, double edge) {
+    return (edge - x0) / (x1 - x0);
+}
+inline double interpolate(double y0, double y1, double fraction) {
+    return y0 + (y1 - y0) * fraction;
+}
+
+// The height of the segment (x0, y0)-(x1, y1), x0 <= x1, at device x = edge. Both renderers reach an edge
+// crossing only through fractionAt and interpolate, so equal inputs give bit-equal heights.
 inline double heightAt(double x0, double y0, double x1, double y1, double edge) {
     if (edge <= x0) {
         return y0;
@@ -50,13 +78,13 @@ inline double heightAt(double x0, double y0, double x1, double y1, double edge) 
     if (edge >= x1) {
         return y1;
     }
-    return y0 + (y1 - y0) * ((edge - x0) / (x1 - x0));
+    return interpolate(y0, y1, fractionAt(x0, x1, edge));
 }
 
 // Fills rows floor(min) .. floor(max) of one column, within the image.
 inline void fillColumn(const PixelView& view, int column, double h0, double h1, uint32_t color) {
-    const int first = std::max(0, static_cast<int>(std::floor(std::min(h0, h1))));
-    const int last = std::min(view.height - 1, static_cast<int>(std::floor(std::max(h0, h1))));
+    const int first = std::max(0, floorToInt(std::min(h0, h1)));
+    const int last = std::min(view.height - 1, floorToInt(std::max(h0, h1)));
     uint32_t* pixel = view.pixels + first * view.stride + column;
     for (int row = first; row <= last; ++row, pixel += view.stride) {
         *pixel = color;
@@ -65,8 +93,8 @@ inline void fillColumn(const PixelView& view, int column, double h0, double h1, 
 
 // The line rule on device coordinates, x0 <= x1.
 void drawDeviceSegment(const PixelView& view, double x0, double y0, double x1, double y1, uint32_t color) {
-    const int firstColumn = std::max(0, static_cast<int>(std::floor(x0)));
-    const int lastColumn = std::min(view.width - 1, static_cast<int>(std::floor(x1)));
+    const int firstColumn = std::max(0, floorToInt(x0));
+    const int lastColumn = std::min(view.width - 1, floorToInt(x1));
     for (int column = firstColumn; column <= lastColumn; ++column) {
         const double leftEdge = column;
         const double rightEdge = column + 1.0;
@@ -76,46 +104,52 @@ void drawDeviceSegment(const PixelView& view, double x0, double y0, double x1, d
     }
 }
 
+// Pixels per 64-byte cache line.
+constexpr int kStripColumns = 16;
+
+// Fills rows firstRow[c] .. lastRow[c] of one column for each channel c, writing every pixel once: the
+// highest channel first, then lower ones only where no higher channel lies. `covered` holds a bit per row.
+void paintColumn(const PixelView& view, int column, const int* firstRow, const int* lastRow, int channels,
+                 const uint32_t* colors, uint64_t* covered) {
+    std::fill_n(covered, (view.height + 63) / 64, uint64_t{0});
+    uint32_t* const top = view.pixels + column;
+    for (int channel = channels - 1; channel >= 0; --channel) {
+        const int first = firstRow[channel];
+        const int last = lastRow[channel];
+        if (first > last) {
+            continue;
+        }
+        const uint32_t color = colors[channel];
+        for (int word = first / 64; word <= last / 64; ++word) {
+            uint64_t span = ~uint64_t{0};
+            if (word == first / 64) {
+                span &= ~uint64_t{0} << (first % 64);
+            }
+            if (word == last / 64) {
+                span &= ~uint64_t{0} >> (63 - last % 64);
+            }
+            uint64_t fresh = span & ~covered[word];
+            covered[word] |= span;
+            while (fresh != 0) {
+                const int bit = std::countr_zero(fresh);
+                const int run = std::countr_one(fresh >> bit);
+                uint32_t* pixel = top + (word * 64 + bit) * view.stride;
+                for (int row = 0; row < run; ++row, pixel += view.stride) {
+                    *pixel = color;
+                }
+                fresh = bit + run >= 64 ? 0 : fresh & (~uint64_t{0} << (bit + run));
+            }
+        }
+    }
+}
+
 bool isDrawable(const PixelView& view) {
     return view.pixels != nullptr && view.width > 0 && view.height > 0;
 }
 
-// Per channel, the smallest and largest raw value of `samples` consecutive interleaved samples (at least
-// one). One pass over the block, all channels at once; the lanes let the compiler use vector min/max.
-template <int Channels> void scanExtremes(const double* samples, int count, double* minima, double* maxima) {
-    constexpr int kLanes = Channels >= 8 ? Channels : 8;
-    constexpr int kSamplesPerStep = kLanes / Channels;
-    double low[kLanes];
-    double high[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane) {
-        low[lane] = high[lane] = samples[lane % Channels];
-    }
-    int k = 0;
-    for (; k + kSamplesPerStep <= count; k += kSamplesPerStep) {
-        const double* step = samples + static_cast<std::ptrdiff_t>(k) * Channels;
-        for (int lane = 0; lane < kLanes; ++lane) {
-            low[lane] = step[lane] < low[lane] ? step[lane] : low[lane];
-            high[lane] = step[lane] > high[lane] ? step[lane] : high[lane];
-        }
-    }
-    for (; k < count; ++k) {
-        const double* sample = samples + static_cast<std::ptrdiff_t>(k) * Channels;
-        for (int channel = 0; channel < Channels; ++channel) {
-            low[channel] = std::min(low[channel], sample[channel]);
-            high[channel] = std::max(high[channel], sample[channel]);
-        }
-    }
-    for (int channel = 0; channel < Channels; ++channel) {
-        minima[channel] = low[channel];
-        maxima[channel] = high[channel];
-        for (int lane = channel + Channels; lane < kLanes; lane += Channels) {
-            minima[channel] = std::min(minima[channel], low[lane]);
-            maxima[channel] = std::max(maxima[channel], high[lane]);
-        }
-    }
-}
-
-void scanExtremesAnyCount(const double* samples, int channels, int count, double* minima, double* maxima) {
+// Per channel, the smallest and largest raw value of `count` (at least one) consecutive interleaved
+// samples: one pass over the block, all channels at once.
+void scanExtremesPlain(const double* samples, int channels, int count, double* minima, double* maxima) {
     std::copy(samples, samples + channels, minima);
     std::copy(samples, samples + channels, maxima);
     for (int k = 1; k < count; ++k) {
@@ -127,21 +161,74 @@ void scanExtremesAnyCount(const double* samples, int channels, int count, double
     }
 }
 
-void scanExtremes(const double* samples, int channels, int count, double* minima, double* maxima) {
-    switch (channels) {
-    case 1:
-        return scanExtremes<1>(samples, count, minima, maxima);
-    case 2:
-        return scanExtremes<2>(samples, count, minima, maxima);
-    case 4:
-        return scanExtremes<4>(samples, count, minima, maxima);
-    case 8:
-        return scanExtremes<8>(samples, count, minima, maxima);
-    case 16:
-        return scanExtremes<16>(samples, count, minima, maxima);
-    default:
-        return scanExtremesAnyCount(samples, channels, count, minima, maxima);
+#if XSCALE_RENDERER_SSE2
+// The same for 2 * Registers adjacent channels of samples `stride` doubles apart, two channels per
+// register. Unroll rows go through separate registers so that the comparisons overlap; the loop then
+// runs at the speed of memory.
+template <int Registers, int Unroll>
+void scanChannelGroup(const double* samples, std::ptrdiff_t stride, int count, double* minima,
+                      double* maxima) {
+    __m128d low[Unroll][Registers];
+    __m128d high[Unroll][Registers];
+    for (int u = 0; u < Unroll; ++u) {
+        for (int r = 0; r < Registers; ++r) {
+            low[u][r] = high[u][r] = _mm_loadu_pd(samples + 2 * r);
+        }
     }
+    int k = 0;
+    for (; k + Unroll <= count; k += Unroll) {
+        for (int u = 0; u < Unroll; ++u) {
+            const double* row = samples + (k + u) * stride;
+            for (int r = 0; r < Registers; ++r) {
+                const __m128d values = _mm_loadu_pd(row + 2 * r);
+                low[u][r] = _mm_min_pd(low[u][r], values);
+                high[u][r] = _mm_max_pd(high[u][r], values);
+            }
+        }
+    }
+    for (; k < count; ++k) {
+        const double* row = samples + k * stride;
+        for (int r = 0; r < Registers; ++r) {
+            const __m128d values = _mm_loadu_pd(row + 2 * r);
+            low[0][r] = _mm_min_pd(low[0][r], values);
+            high[0][r] = _mm_max_pd(high[0][r], values);
+        }
+    }
+    for (int r = 0; r < Registers; ++r) {
+        for (int u = 1; u < Unroll; ++u) {
+            low[0][r] = _mm_min_pd(low[0][r], low[u][r]);
+            high[0][r] = _mm_max_pd(high[0][r], high[u][r]);
+        }
+        _mm_storeu_pd(minima + 2 * r, low[0][r]);
+        _mm_storeu_pd(maxima + 2 * r, high[0][r]);
+    }
+}
+#endif
+
+void scanExtremes(const double* samples, int channels, int count, double* minima, double* maxima) {
+#if XSCALE_RENDERER_SSE2
+    if (channels % 2 == 0) {
+        switch (channels) {
+        case 2:
+            return scanChannelGroup<1, 4>(samples, channels, count, minima, maxima);
+        case 4:
+            return scanChannelGroup<2, 2>(samples, channels, count, minima, maxima);
+        default:
+            // Eight channels at a time; a column's samples are still in cache for the next eight.
+            int channel = 0;
+            for (; channel + 8 <= channels; channel += 8) {
+                scanChannelGroup<4, 1>(samples + channel, channels, count, minima + channel,
+                                       maxima + channel);
+            }
+            for (; channel < channels; channel += 2) {
+                scanChannelGroup<1, 1>(samples + channel, channels, count, minima + channel,
+                                       maxima + channel);
+            }
+            return;
+        }
+    }
+#endif
+    scanExtremesPlain(samples, channels, count, minima, maxima);
 }
 
 // The first sample k in [low, count] whose device x is >= edge (count if none). Device x grows with k,
@@ -213,23 +300,27 @@ void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates
     }
     const DeviceMapping mapping(coordinates, view);
     const int width = view.width;
+    const std::size_t perStrip = static_cast<std::size_t>(kStripColumns) * channels;
 
-    if (firstSampleAtEdge_.size() < static_cast<std::size_t>(width) + 1) {
-        firstSampleAtEdge_.resize(static_cast<std::size_t>(width) + 1);
-    }
-    int* firstAt = firstSampleAtEdge_.data();
-    for (int edge = 0, low = 0; edge <= width; ++edge) {
-        low = firstSampleAtOrAfter(mapping, edge, low, count, mapping.userXNear(edge));
-        firstAt[edge] = low;
-    }
-
-    if (perChannel_.size() < static_cast<std::size_t>(channels) * 4) {
-        perChannel_.resize(static_cast<std::size_t>(channels) * 4);
-    }
-    double* minima = perChannel_.data();
-    double* maxima = minima + channels;
+    const auto atLeast = [](auto& scratch, std::size_t size) {
+        if (scratch.size() < size) {
+            scratch.resize(size);
+        }
+        return scratch.data();
+    };
+    int* const firstAt = atLeast(firstSampleAtEdge_, static_cast<std::size_t>(width) + 1);
+    double* const minima = atLeast(perChannel_, static_cast<std::size_t>(channels) * 4);
+    double* const maxima = minima + channels;
     double* crossingAtLeft = maxima + channels;
     double* crossingAtRight = crossingAtLeft + channels;
+    int* const firstRows = atLeast(stripRows_, 2 * perStrip);
+    int* const lastRows = firstRows + perStrip;
+    uint64_t* const covered = atLeast(coveredRows_, (static_cast<std::size_t>(view.height) + 63) / 64);
+
+    for (int edge = 0, first = 0; edge <= width; ++edge) {
+        first = firstSampleAtOrAfter(mapping, edge, first, count, mapping.userXNear(edge));
+        firstAt[edge] = first;
+    }
 
     const auto sampleAt = [&](int k) { return block.volts + static_cast<std::ptrdiff_t>(k) * channels; };
     // Whether a segment passes through the edge strictly between two samples; if so, where, per channel.
@@ -243,56 +334,73 @@ void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates
         if (xAfter == edge) {
             return false;
         }
+        const double fraction = fractionAt(xBefore, xAfter, edge);
         const double* before = sampleAt(after - 1);
         const double* at = sampleAt(after);
         for (int channel = 0; channel < channels; ++channel) {
-            heights[channel] =
-                heightAt(xBefore, mapping.y(before[channel]), xAfter, mapping.y(at[channel]), edge);
+            heights[channel] = interpolate(mapping.y(before[channel]), mapping.y(at[channel]), fraction);
         }
         return true;
     };
 
-    int column = 0;
-    while (column < width && firstAt[column + 1] == 0) {
-        ++column;
+    // The polyline reaches columns [firstColumn, endColumn).
+    int firstColumn = 0;
+    while (firstColumn < width && firstAt[firstColumn + 1] == 0) {
+        ++firstColumn;
     }
-    bool crossesLeft = column < width && crossEdge(column, crossingAtLeft);
-    for (; column < width && firstAt[column] < count; ++column) {
-        const int rightEdge = column + 1;
-        const bool crossesRight = crossEdge(rightEdge, crossingAtRight);
-        // The samples inside [column, column + 1], including one that lies exactly on the right edge.
-        const int first = firstAt[column];
-        int end = firstAt[rightEdge];
-        if (end < count && mapping.x(end) == rightEdge) {
-            ++end;
-        }
-        const bool hasSamples = end > first;
-        if (hasSamples) {
-            scanExtremes(sampleAt(first), channels, end - first, minima, maxima);
-        }
-        for (int channel = 0; channel < channels; ++channel) {
-            double low = std::numeric_limits<double>::infinity();
-            double high = -low;
+    int endColumn = firstColumn;
+    while (endColumn < width && firstAt[endColumn] < count) {
+        ++endColumn;
+    }
+
+    bool crossesLeft = firstColumn < endColumn && crossEdge(firstColumn, crossingAtLeft);
+    // Spans are found for a strip of columns as wide as a cache line of pixels, then painted, so that the
+    // pixels' cache lines are not pushed out by the samples between one column and the next.
+    for (int stripStart = firstColumn; stripStart < endColumn; stripStart += kStripColumns) {
+        const int stripEnd = std::min(endColumn, stripStart + kStripColumns);
+        for (int column = stripStart; column < stripEnd; ++column) {
+            const int rightEdge = column + 1;
+            const bool crossesRight = crossEdge(rightEdge, crossingAtRight);
+            // The samples inside [column, column + 1], including one that lies exactly on the right edge.
+            const int first = firstAt[column];
+            int end = firstAt[rightEdge];
+            if (end < count && mapping.x(end) == rightEdge) {
+                ++end;
+            }
+            const bool hasSamples = end > first;
             if (hasSamples) {
-                const double a = mapping.y(minima[channel]);
-                const double b = mapping.y(maxima[channel]);
-                low = std::min(a, b);
-                high = std::max(a, b);
+                scanExtremes(sampleAt(first), channels, end - first, minima, maxima);
             }
-            if (crossesLeft) {
-                low = std::min(low, crossingAtLeft[channel]);
-                high = std::max(high, crossingAtLeft[channel]);
+            int* const firstRow = firstRows + static_cast<std::ptrdiff_t>(column - stripStart) * channels;
+            int* const lastRow = lastRows + static_cast<std::ptrdiff_t>(column - stripStart) * channels;
+            for (int channel = 0; channel < channels; ++channel) {
+                double low = std::numeric_limits<double>::infinity();
+                double high = -low;
+                if (hasSamples) {
+                    const double a = mapping.y(minima[channel]);
+                    const double b = mapping.y(maxima[channel]);
+                    low = std::min(a, b);
+                    high = std::max(a, b);
+                }
+                if (crossesLeft) {
+                    low = std::min(low, crossingAtLeft[channel]);
+                    high = std::max(high, crossingAtLeft[channel]);
+                }
+                if (crossesRight) {
+                    low = std::min(low, crossingAtRight[channel]);
+                    high = std::max(high, crossingAtRight[channel]);
+                }
+                // Every column of the polyline has samples or crossings, so low and high are finite.
+                firstRow[channel] = std::max(0, floorToInt(low));
+                lastRow[channel] = std::min(view.height - 1, floorToInt(high));
             }
-            if (crossesRight) {
-                low = std::min(low, crossingAtRight[channel]);
-                high = std::max(high, crossingAtRight[channel]);
-            }
-            if (low <= high) {
-                fillColumn(view, column, low, high, colors[channel]);
-            }
+            std::swap(crossingAtLeft, crossingAtRight);
+            crossesLeft = crossesRight;
         }
-        std::swap(crossingAtLeft, crossingAtRight);
-        crossesLeft = crossesRight;
+        for (int column = stripStart; column < stripEnd; ++column) {
+            const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(column - stripStart) * channels;
+            paintColumn(view, column, firstRows + offset, lastRows + offset, channels, colors, covered);
+        }
     }
 }
 

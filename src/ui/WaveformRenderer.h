@@ -43,7 +43,7 @@ void renderEverySegment(PixelView view, const acquisition::PlotCoordinates& coor
 
 // Draws the same pixels as renderEverySegment, fast: per channel and column it fills the one span that the
 // channel's segments cover there. Neither renderer clears the image. Requires left < right,
-// top != bottom. Keeps its scratch, so once warm it allocates nothing.
+// top != bottom. Keeps its scratch, so it allocates only for a larger image or channel count than before.
 class WaveformRenderer {
 public:
     void render(PixelView view, const acquisition::PlotCoordinates& coordinates, const ChannelBlock& block,
@@ -51,7 +51,9 @@ public:
 
 private:
     std::vector<int> firstSampleAtEdge_; // per column edge e: the first sample whose device x >= e
-    std::vector<double> perChannel_;     // per channel: scan extremes, spans and edge crossings
+    std::vector<double> perChannel_;     // per channel: scan extremes and edge crossings
+    std::vector<int> stripRows_;         // per column of a strip and channel: the span's first and last row
+    std::vector<uint64_t> coveredRows_;  // one bit per row of the column being painted
 };
 
 } // namespace xscale::ui
