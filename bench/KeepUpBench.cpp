@@ -1,0 +1,99 @@
+// The real window on the simulated device paced to real time: over ten seconds, how many ticks it
+// completes against how many the signal's duration allows.
+//   xscale_bench --benchmark_filter=KeepsUp
+
+#include "driver/DriverLibrary.h"
+#include "ui/MessageBoxes.h"
+#include "ui/XScaleWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace xscale;
+
+// Passes every call on and counts the blocks read.
+class CountingDriver final : public driver::DriverApi {
+public:
+    explicit CountingDriver(driver::DriverApi& inner) : inner_(inner) {}
+    int blocksRead = 0;
+
+    int32_t openDevice(int32_t i) override { return inner_.openDevice(i); }
+    int32_t closeDevice(int32_t h) override { return inner_.closeDevice(h); }
+    int32_t getDeviceDescriptor(char* t, int32_t n, int32_t h) override { return inner_.getDeviceDescriptor(t, n, h); }
+    int32_t configure(int32_t r, int32_t m, int32_t h) override { return inner_.configure(r, m, h); }
+    int32_t timeOut(int32_t ms, int32_t h) override { return inner_.timeOut(ms, h); }
+    int32_t start(int32_t h) override { return inner_.start(h); }
+    int32_t dataIn(int32_t* s, int32_t n, int32_t h) override {
+        ++blocksRead;
+        return inner_.dataIn(s, n, h);
+    }
+    int32_t stop(int32_t h) override { return inner_.stop(h); }
+    int32_t getDeviceInformation(char* t, int32_t n, int32_t h) override { return inner_.getDeviceInformation(t, n, h); }
+    int32_t setUserInformation(char* t, int32_t n, int32_t h) override { return inner_.setUserInformation(t, n, h); }
+    int32_t getDeviceId(int32_t h) override { return inner_.getDeviceId(h); }
+    int32_t resetDevice(int32_t h) override { return inner_.resetDevice(h); }
+
+private:
+    driver::DriverApi& inner_;
+};
+
+class NoBoxes final : public ui::MessageBoxes {
+public:
+    QString said;
+    void inform(QWidget*, const QString& text) override { said = text; }
+};
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "xscale_bench";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    static QApplication app(argc, argv);
+    return app;
+}
+
+void BM_WindowKeepsUpWithRealTimeDevice(benchmark::State& bench) {
+    QApplication& app = application();
+    setenv("QZT_SIM_CHANNELS", "4", 1);
+    unsetenv("QZT_SIM_REALTIME");
+    unsetenv("QZT_SIM_SIGNAL");
+    constexpr int kMilliseconds = 10000;
+    double seconds = 0;
+    int blocks = 0;
+    for (auto _ : bench) {
+        driver::DriverLibrary library{std::filesystem::path(XSCALE_SIM_DIR)};
+        CountingDriver counting(library);
+        NoBoxes boxes;
+        ui::XScale window(counting, boxes, driver::AnsiCodePage::system());
+        window.load();
+        if (window.hasEnded()) {
+            bench.SkipWithError(boxes.said.toStdString().c_str());
+            return;
+        }
+        window.show();
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(kMilliseconds, &app, &QCoreApplication::quit);
+        app.exec();
+        seconds = clock.nsecsElapsed() / 1e9;
+        blocks = counting.blocksRead;
+    }
+    // Each start-up block asks for 256 + 4 x 1024 entries: 1088 frames, 34 ms of signal.
+    const double allowed = seconds / (1088.0 / 32000.0);
+    bench.counters["ticks"] = blocks;
+    bench.counters["allowed"] = allowed;
+    bench.counters["kept_up_%"] = 100.0 * blocks / allowed;
+    bench.counters["per_32ms_%"] = 100.0 * blocks / (seconds / 0.032);
+}
+BENCHMARK(BM_WindowKeepsUpWithRealTimeDevice)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+} // namespace

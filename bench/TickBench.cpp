@@ -1,0 +1,129 @@
+// The conversion and a whole tick against the floor of reading the block once.
+//   xscale_bench --benchmark_filter='Convert|PlainPass|Tick'
+// (a) BM_ConvertBlock vs BM_PlainPass at the largest block; (c) BM_Tick at the start-up and the
+// largest blocks on a driver that answers at once, against the same plain pass.
+
+#include "acquisition/StartUp.h"
+#include "acquisition/Tick.h"
+#include "driver/DriverApi.h"
+#include "ui/ChannelAverages.h"
+#include "ui/WaveformRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace xscale;
+
+constexpr int kPlotWidth = 737;
+constexpr int kPlotHeight = 369;
+constexpr int32_t kLargestBlock = 999680; // the longest multiple of 128 behind the lead-in
+
+// A device that has its block ready: every call returns at once and QZT_DataIn leaves the buffer as
+// the benchmark filled it.
+class InstantDriver final : public driver::DriverApi {
+public:
+    int32_t openDevice(int32_t) override { return 1; }
+    int32_t closeDevice(int32_t) override { return 0; }
+    int32_t getDeviceDescriptor(char*, int32_t, int32_t) override { return 0; }
+    int32_t configure(int32_t, int32_t, int32_t) override { return 0; }
+    int32_t timeOut(int32_t, int32_t) override { return 0; }
+    int32_t start(int32_t) override { return 0; }
+    int32_t dataIn(int32_t* samples, int32_t count, int32_t) override {
+        benchmark::DoNotOptimize(samples[count - 1]);
+        return 0;
+    }
+    int32_t stop(int32_t) override { return 0; }
+    int32_t getDeviceInformation(char*, int32_t, int32_t) override { return 0; }
+    int32_t setUserInformation(char*, int32_t, int32_t) override { return 0; }
+    int32_t getDeviceId(int32_t) override { return 0; }
+    int32_t resetDevice(int32_t) override { return 0; }
+};
+
+// A state after start-up, its raw block a sine plus noise on every channel.
+std::unique_ptr<acquisition::AcquisitionState> stateWithBlock(int32_t channels, int32_t sampleCount) {
+    auto state = std::make_unique<acquisition::AcquisitionState>();
+    state->ChannelCount = channels;
+    state->SampleCount = sampleCount;
+    state->SampleRate = acquisition::kSampleRate;
+    state->LeadInCount = acquisition::kLeadInCount;
+    state->YRange = 5.0;
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 0.2);
+    for (int32_t i = 0; i < state->LeadInCount + sampleCount; ++i) {
+        const int32_t c = i % channels;
+        const double volts = 3.0 * std::sin(2.0 * std::numbers::pi * (i / channels) / (400.0 + 37 * c)) + noise(random);
+        state->RawSamples[static_cast<std::size_t>(i)] = static_cast<int32_t>(std::lround(volts / 5.16 * 8388608));
+    }
+    return state;
+}
+
+void BM_PlainPass(benchmark::State& bench) {
+    const auto state = stateWithBlock(2, kLargestBlock);
+    const int32_t* raw = state->RawSamples.data() + state->LeadInCount;
+    double* volts = state->Volts.data();
+    for (auto _ : bench) {
+        for (int32_t i = 0; i < state->SampleCount; ++i) {
+            volts[i] = static_cast<double>(raw[i]);
+        }
+        benchmark::ClobberMemory();
+    }
+    bench.SetItemsProcessed(bench.iterations() * state->SampleCount);
+}
+BENCHMARK(BM_PlainPass)->Unit(benchmark::kMicrosecond);
+
+void BM_ConvertBlock(benchmark::State& bench) {
+    const auto state = stateWithBlock(2, kLargestBlock);
+    state->FullScaleVolts = acquisition::kFullScaleVolts;
+    for (auto _ : bench) {
+        acquisition::convertBlock(*state);
+        benchmark::ClobberMemory();
+    }
+    bench.SetItemsProcessed(bench.iterations() * state->SampleCount);
+}
+BENCHMARK(BM_ConvertBlock)->Unit(benchmark::kMicrosecond);
+
+// One tick as the window runs it, less the screen: the driver's calls and the conversion, clearing
+// and drawing the plot, and each channel's mean as its box shows it.
+void BM_Tick(benchmark::State& bench) {
+    const auto channels = static_cast<int32_t>(bench.range(0));
+    const auto state = stateWithBlock(channels, static_cast<int32_t>(bench.range(1)));
+    InstantDriver driver;
+    std::vector<uint32_t> pixels(kPlotWidth * kPlotHeight);
+    const ui::PixelView view{pixels.data(), kPlotWidth, kPlotHeight, kPlotWidth};
+    ui::WaveformRenderer renderer;
+    const acquisition::PlotCoordinates coordinates = acquisition::plotCoordinates(*state);
+    std::vector<uint32_t> colours(static_cast<std::size_t>(channels), 0xff000000);
+    std::string shown[acquisition::kMaxChannels];
+    for (auto _ : bench) {
+        acquisition::acquireBlock(driver, *state);
+        std::fill(pixels.begin(), pixels.end(), 0xff0090f8);
+        renderer.render(view, coordinates,
+                        ui::ChannelBlock{state->Volts.data(), channels, acquisition::samplesPerChannel(*state)},
+                        colours.data());
+        ui::ChannelMeans means;
+        ui::channelMeans(*state, means);
+        for (int32_t c = 0; c < channels; ++c) {
+            shown[c] = ui::formatVolts(means[static_cast<std::size_t>(c)]);
+        }
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(shown);
+        benchmark::ClobberMemory();
+    }
+    bench.SetItemsProcessed(bench.iterations() * state->SampleCount);
+}
+BENCHMARK(BM_Tick)
+    ->ArgNames({"channels", "entries"})
+    ->Args({4, 4 * 1024})
+    ->Args({2, kLargestBlock})
+    ->Args({16, kLargestBlock})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
