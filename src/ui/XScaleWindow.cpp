@@ -104,6 +104,9 @@ void XScale::createControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
+    // A coarse timer may fire up to 5 % late; ticks follow one another back to back when reading a
+    // block takes longer than the interval, so every late start would be time the device waits.
+    Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &XScale::onTimer);
     connect(SetTimeLength, &QPushButton::clicked, this, &XScale::onSetTimeLength);
     connect(SetYScale, &QPushButton::clicked, this, &XScale::onSetYScale);
