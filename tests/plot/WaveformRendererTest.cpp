@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Counts every allocation of this executable, so that a test can show the renderer allocates nothing
@@ -125,9 +126,10 @@ testing::AssertionResult samePicture(const GuardedImage& expected, const Guarded
     if (differing == 0) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure()
-           << differing << " pixels differ; the first at (" << firstX << ", " << firstY << "): expected "
-           << std::hex << expected.pixel(firstX, firstY) << ", got " << actual.pixel(firstX, firstY);
+    std::ostringstream message;
+    message << differing << " pixels differ; the first at (" << firstX << ", " << firstY << "): expected "
+            << std::hex << expected.pixel(firstX, firstY) << ", got " << actual.pixel(firstX, firstY);
+    return testing::AssertionFailure() << message.str();
 }
 
 enum class Signal {
@@ -192,6 +194,15 @@ const Fixture kFixtures[] = {
     {"LargestBlock", Signal::SineNoise, 737, 369, 0, XRange::WholeBlock, 5, -5},
     {"LargestBlockRandomWalkHighDpi", Signal::RandomWalk, 1474, 738, 0, XRange::WholeBlock, -5, 5},
 };
+
+void PrintTo(const Fixture& fixture, std::ostream* out) {
+    *out << fixture.name;
+}
+
+const Fixture& fixtureNamed(std::string_view name) {
+    return *std::find_if(std::begin(kFixtures), std::end(kFixtures),
+                         [&](const Fixture& fixture) { return fixture.name == name; });
+}
 
 PlotCoordinates coordinatesFor(const Fixture& fixture, int samples) {
     PlotCoordinates coordinates{0.0, fixture.top, 0.0, fixture.bottom};
@@ -315,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FastMatchesEverySegment,
 TEST(WaveformRenderer, ReusedAcrossBlocksMatchesEverySegment) {
     WaveformRenderer renderer;
     for (const int channels : {16, 2, 8, 4}) {
-        for (const Fixture& fixture : {kFixtures[5], kFixtures[13], kFixtures[1]}) {
+        for (const char* name : {"SineNoise", "FewerSamplesThanColumns", "OneSampleSpike"}) {
+            const Fixture& fixture = fixtureNamed(name);
             const int samples = fixture.samplesPerChannel;
             const std::vector<double> volts = makeVolts(fixture.signal, channels, samples);
             const ChannelBlock block{volts.data(), channels, samples};
@@ -396,6 +408,18 @@ TEST(LineRule, DiagonalCoversRowsBetweenItsHeightsAtTheColumnEdges) {
             EXPECT_EQ(image.pixel(x, y), lit ? kColors[7] : kBackground) << "(" << x << ", " << y << ")";
         }
     }
+}
+
+// Rows and columns round down, so a line half a pixel above or left of the image lies outside it.
+TEST(LineRule, LinesJustOutsideTheImageLightNothing) {
+    const PlotCoordinates coordinates{0, 0, 8, 8}; // one user unit per device pixel
+    GuardedImage image(8, 8);
+    drawSegment(image.view(), coordinates, 0, -0.5, 8, -0.01, kColors[1]); // above the top row
+    drawSegment(image.view(), coordinates, 0, 8, 8, 9, kColors[1]);        // from the bottom edge down
+    drawSegment(image.view(), coordinates, -0.5, 0, -0.01, 8, kColors[1]); // left of the first column
+    drawSegment(image.view(), coordinates, 8, 0, 9, 8, kColors[1]);        // from the right edge onwards
+    EXPECT_EQ(image.countOf(kBackground), 64);
+    EXPECT_TRUE(image.guardIntact());
 }
 
 TEST(LineRule, DirectionDoesNotMatter) {
