@@ -29,6 +29,14 @@ void writeText(char* text, int32_t length, const std::string& value) {
     text[copied] = '\0';
 }
 
+// As a careless driver does: all length bytes, value and then 'X' to the end, and no NUL.
+void fillText(char* text, int32_t length, const std::string& value) {
+    const auto size = static_cast<std::size_t>(length);
+    const std::size_t copied = std::min(value.size(), size);
+    std::memcpy(text, value.data(), copied);
+    std::memset(text + copied, 'X', size - copied);
+}
+
 } // namespace
 
 extern "C" {
@@ -49,7 +57,7 @@ QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceDescriptor(char* text, int32_t length, 
         if (!isTextBuffer(text, length)) {
             return Result::BadArgument;
         }
-        writeText(text, length, d.descriptor());
+        (d.descriptorFillsBuffer() ? fillText : writeText)(text, length, d.descriptor());
         return Result::Ok;
     });
 }
@@ -102,7 +110,7 @@ QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceInformation(char* text, int32_t length,
         if (!isTextBuffer(text, length)) {
             return Result::BadArgument;
         }
-        writeText(text, length, d.information());
+        (d.textsFillBuffer() ? fillText : writeText)(text, length, d.information());
         return Result::Ok;
     });
 }
@@ -117,6 +125,9 @@ QZT_EXPORT int32_t QZT_CALL QZT_SetUserInformation(char* text, int32_t length, i
         const std::size_t size =
             end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length);
         d.setUserInformation(std::string(text, size));
+        if (d.textsFillBuffer()) {
+            fillText(text, length, d.userInformationEcho());
+        }
         return Result::Ok;
     });
 }

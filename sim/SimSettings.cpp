@@ -41,6 +41,26 @@ SimSettings SimSettings::fromEnvironment() {
     }
     settings.realtime = variable("QZT_SIM_REALTIME") != "0";
     settings.signal = variable("QZT_SIM_SIGNAL") == "dc" ? SignalKind::Dc : SignalKind::Shapes;
+
+    const auto descriptor = variable("QZT_SIM_DESCRIPTOR");
+    if (descriptor == "nonul") {
+        settings.descriptorFault = DescriptorFault::NoNul;
+    } else if (descriptor == "badbytes") {
+        settings.descriptorFault = DescriptorFault::BadBytes;
+    } else if (descriptor == "short") {
+        settings.descriptorFault = DescriptorFault::Short;
+    }
+    const auto dataIn = variable("QZT_SIM_DATAIN");
+    if (dataIn == "error") {
+        settings.dataInFault = DataInFault::Error;
+    } else if (dataIn == "short") {
+        settings.dataInFault = DataInFault::Short;
+    } else if (dataIn == "extremes") {
+        settings.dataInFault = DataInFault::Extremes;
+    } else if (dataIn == "slow") {
+        settings.dataInFault = DataInFault::Slow;
+    }
+    settings.fillTexts = variable("QZT_SIM_TEXT") == "fill";
     return settings;
 }
 

@@ -9,6 +9,10 @@ namespace qzt_sim {
 
 enum class SignalKind { Shapes, Dc };
 
+// Ways a driver of unknown quality may misbehave, so the program can be shown to survive them.
+enum class DescriptorFault { None, NoNul, BadBytes, Short };
+enum class DataInFault { None, Error, Short, Extremes, Slow };
+
 struct SimSettings {
     int channels = 4;
     bool absent = false;
@@ -18,6 +22,10 @@ struct SimSettings {
     std::optional<long long> unplugAfter;
     bool realtime = true;
     SignalKind signal = SignalKind::Shapes;
+    DescriptorFault descriptorFault = DescriptorFault::None;
+    DataInFault dataInFault = DataInFault::None;
+    // Every text call writes all of its length bytes, with no NUL.
+    bool fillTexts = false;
 
     static SimSettings fromEnvironment();
 };

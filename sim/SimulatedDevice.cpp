@@ -2,6 +2,8 @@
 
 #include "Signals.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <thread>
 
@@ -33,6 +35,17 @@ std::string modelName(int channels) {
     std::snprintf(name, sizeof name, "QZT-DAQ-%02d", channels);
     return name;
 }
+
+// Whole frames alternate between the two ends of the 32-bit range, far outside the 24 bits a sample has.
+void fillExtremes(int channels, uint64_t firstFrame, int32_t* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint64_t frame = firstFrame + static_cast<uint64_t>(i / channels);
+        samples[i] = frame % 2 == 0 ? INT32_MIN : INT32_MAX;
+    }
+}
+
+// How long before its time-out a slow read delivers.
+constexpr std::chrono::milliseconds kSlowMargin{50};
 
 } // namespace
 
@@ -73,7 +86,23 @@ void SimulatedDevice::close() {
 }
 
 std::string SimulatedDevice::descriptor() const {
+    switch (settings_.descriptorFault) {
+    case DescriptorFault::BadBytes:
+        // No code page makes text of these; the 10th byte, 0xFF, codes no channel count.
+        return "QZT-DAQ-0\xFF\xFE\x80 USB \x81\xC0 24-bit";
+    case DescriptorFault::Short:
+        return "QZT-" + std::to_string(settings_.channels);
+    case DescriptorFault::None:
+    case DescriptorFault::NoNul:
+        break;
+    }
     return modelName(settings_.channels) + " USB 24-bit (simulated)";
+}
+
+bool SimulatedDevice::descriptorFillsBuffer() const {
+    // A descriptor fault of its own decides over QZT_SIM_TEXT.
+    return settings_.descriptorFault == DescriptorFault::NoNul ||
+           (settings_.descriptorFault == DescriptorFault::None && settings_.fillTexts);
 }
 
 std::string SimulatedDevice::information() const {
@@ -101,6 +130,10 @@ void SimulatedDevice::setUserInformation(std::string text) {
     userInformation_ = std::move(text);
 }
 
+std::string SimulatedDevice::userInformationEcho() const {
+    return printableAscii(userInformation_);
+}
+
 void SimulatedDevice::start() {
     started_ = true;
     acquisitionRate_ = sampleRate_;
@@ -112,9 +145,17 @@ int32_t SimulatedDevice::dataIn(int32_t* samples, int32_t count) {
     if (!started_) {
         return NotStarted;
     }
+    const DataInFault fault = settings_.dataInFault;
+    if (fault == DataInFault::Error) {
+        return DeviceError;
+    }
+    // A short read delivers the first half of the entries asked for and says how many.
+    const int32_t delivered = fault == DataInFault::Short ? count / 2 : count;
     const int channels = settings_.channels;
-    const auto frames = static_cast<uint64_t>((int64_t{count} + channels - 1) / channels);
-    if (settings_.realtime) {
+    const auto frames = static_cast<uint64_t>((int64_t{delivered} + channels - 1) / channels);
+    if (fault == DataInFault::Slow) {
+        std::this_thread::sleep_for(std::max(timeOut_ - kSlowMargin, std::chrono::milliseconds::zero()));
+    } else if (settings_.realtime) {
         const auto due = acquisitionEpoch_ + durationOfFrames(framesSinceStart_ + frames, acquisitionRate_);
         if (due - std::chrono::steady_clock::now() > timeOut_) {
             std::this_thread::sleep_for(timeOut_);
@@ -122,10 +163,14 @@ int32_t SimulatedDevice::dataIn(int32_t* samples, int32_t count) {
         }
         std::this_thread::sleep_until(due);
     }
-    fillInterleaved(settings_.signal, channels, nextFrame_, samples, count);
+    if (fault == DataInFault::Extremes) {
+        fillExtremes(channels, nextFrame_, samples, delivered);
+    } else {
+        fillInterleaved(settings_.signal, channels, nextFrame_, samples, delivered);
+    }
     nextFrame_ += frames;
     framesSinceStart_ += frames;
-    return Ok;
+    return fault == DataInFault::Short ? delivered : Ok;
 }
 
 } // namespace qzt_sim

@@ -21,6 +21,7 @@ enum Result : int32_t {
     BadArgument = -3,
     NotStarted = -4,
     TimedOut = -5,
+    DeviceError = -6,
 };
 
 inline constexpr int32_t kDeviceId = 0x515A;
@@ -47,13 +48,19 @@ public:
     // The calls below expect the lock held and the handle checked (see withOpenDevice).
     void close();
     std::string descriptor() const;
+    // Whether a text is written over all of its length bytes with no NUL, instead of cut and ended.
+    bool descriptorFillsBuffer() const;
+    bool textsFillBuffer() const { return settings_.fillTexts; }
     std::string information() const;
     void setUserInformation(std::string text);
+    // What a filling device writes back over the user's text.
+    std::string userInformationEcho() const;
     void configure(int32_t sampleRate) { sampleRate_ = sampleRate; }
     void setTimeOut(int32_t milliseconds) { timeOut_ = std::chrono::milliseconds(milliseconds); }
     void start();
     void stop() { started_ = false; }
-    // Fills samples[0 .. count - 1] (count > 0), paced by the acquisition clock unless told otherwise.
+    // Fills samples[0 .. count - 1] (count > 0), paced by the acquisition clock unless told otherwise,
+    // or misbehaves as QZT_SIM_DATAIN says.
     int32_t dataIn(int32_t* samples, int32_t count);
 
 private:

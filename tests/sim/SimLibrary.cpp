@@ -39,7 +39,8 @@ SimLibrary load() {
 }
 
 constexpr const char* kSettings[] = {"QZT_SIM_CHANNELS", "QZT_SIM_ABSENT", "QZT_SIM_UNPLUG_AFTER",
-                                     "QZT_SIM_REALTIME", "QZT_SIM_SIGNAL"};
+                                     "QZT_SIM_REALTIME", "QZT_SIM_SIGNAL", "QZT_SIM_DESCRIPTOR",
+                                     "QZT_SIM_DATAIN",   "QZT_SIM_TEXT"};
 
 } // namespace
 

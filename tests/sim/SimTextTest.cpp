@@ -1,4 +1,4 @@
-// The descriptor and information texts, and the user text the device keeps.
+// The descriptor and information texts, the user text the device keeps, and the settings that spoil them.
 
 #include "SimLibrary.h"
 
@@ -14,9 +14,12 @@ using TextFunction = int32_t (*)(char*, int32_t, int32_t);
 
 class SimTextTest : public SimTest {
 protected:
-    // A text call with `length` into a larger buffer, so a write past length shows.
-    std::string bufferAfter(TextFunction function, int32_t length, int32_t* result = nullptr) {
+    // A text call with `length` into a larger buffer, so a write past length shows. The buffer starts
+    // with `before`, untouched characters after it.
+    std::string bufferAfter(TextFunction function, int32_t length, int32_t* result = nullptr,
+                            const std::string& before = "") {
         std::string buffer(static_cast<std::size_t>(std::max(length, 0)) + 16, kUntouchedChar);
+        buffer.replace(0, std::min(before.size(), buffer.size()), before, 0, buffer.size());
         const int32_t answer = function(buffer.data(), length, handle_);
         if (result) {
             *result = answer;
@@ -40,6 +43,25 @@ protected:
         lines.push_back(information.substr(begin));
         return lines;
     }
+};
+
+void setOrUnset(const char* variable, const char* value) {
+    if (value) {
+        setenv(variable, value, 1);
+    } else {
+        unsetenv(variable);
+    }
+}
+
+constexpr int32_t kGuard = 16; // the untouched characters bufferAfter puts past length
+
+// A setting that may make text calls write every one of their length bytes and no NUL.
+struct FillingSetting {
+    const char* variable;
+    const char* value; // nullptr: unset
+    bool descriptorFills;
+    bool informationFills;
+    bool userInformationFills;
 };
 
 struct ChannelSetting {
@@ -156,4 +178,111 @@ TEST_F(SimTextTest, KeepsTheUserTextUpToLengthOrItsFirstNulAndLeavesTheBufferAlo
     EXPECT_TRUE(last.starts_with("User information: caf")) << last;
     EXPECT_TRUE(
         std::all_of(last.begin(), last.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+}
+
+TEST_F(SimTextTest, FillingSettingsWriteEveryByteUpToLengthWithNoNulAndNothingPastIt) {
+    setenv("QZT_SIM_CHANNELS", "8", 1);
+    open();
+    const std::string usualDescriptor = text(sim.getDeviceDescriptor, 64);
+    const std::string usualInformation = text(sim.getDeviceInformation);
+    close();
+    // The user's text as a caller hands it in, a byte of some code page in it; a filling device writes
+    // it back made ASCII, then fills.
+    const std::string userText("caf\xE9\0", 5);
+    const std::string userEcho = "caf?";
+
+    const FillingSetting settings[] = {
+        {"QZT_SIM_TEXT", "fill", true, true, true},
+        {"QZT_SIM_DESCRIPTOR", "nonul", true, false, false},
+        {"QZT_SIM_TEXT", "nul", false, false, false},
+        {"QZT_SIM_TEXT", nullptr, false, false, false},
+    };
+    for (const FillingSetting& setting : settings) {
+        SCOPED_TRACE(std::string(setting.variable) + "=" + (setting.value ? setting.value : "(unset)"));
+        setOrUnset(setting.variable, setting.value);
+        open();
+        struct Call {
+            const char* name;
+            TextFunction function;
+            std::string before; // the buffer's start before the call
+            std::string usual;  // what the call writes: cut to length with a NUL, or filled up to length
+            bool fills;
+        };
+        const Call calls[] = {
+            {"descriptor", sim.getDeviceDescriptor, "", usualDescriptor, setting.descriptorFills},
+            {"information", sim.getDeviceInformation, "", usualInformation, setting.informationFills},
+            {"user information", sim.setUserInformation, userText, userEcho, setting.userInformationFills},
+        };
+        for (const Call& call : calls) {
+            for (const int32_t length : {1, 4, 10, 64, 2048}) {
+                SCOPED_TRACE(std::string(call.name) + ", length " + std::to_string(length));
+                int32_t result = -1;
+                const std::string buffer = bufferAfter(call.function, length, &result, call.before);
+                EXPECT_EQ(result, 0);
+                const auto size = static_cast<std::size_t>(length);
+                const std::string initial = call.before + std::string(size + kGuard, kUntouchedChar);
+                const std::string written = buffer.substr(0, size);
+                if (call.fills) {
+                    const std::size_t usualPart = std::min(call.usual.size(), size);
+                    EXPECT_EQ(written, call.usual.substr(0, usualPart) + std::string(size - usualPart, 'X'));
+                } else if (call.function == sim.setUserInformation) {
+                    EXPECT_EQ(written, initial.substr(0, size)) << "the device leaves the user's text alone";
+                } else {
+                    const std::size_t kept = std::min(call.usual.size(), size - 1);
+                    EXPECT_EQ(written.substr(0, kept + 1), call.usual.substr(0, kept) + '\0');
+                }
+                EXPECT_EQ(buffer.substr(size), initial.substr(size, kGuard)) << "wrote past length";
+            }
+        }
+        close();
+        unsetenv(setting.variable);
+    }
+}
+
+// The descriptor's own faults that still end it in a NUL within length, and leave the other texts be.
+TEST_F(SimTextTest, FaultyDescriptorsEndInANulWithinLengthAndCodeNoChannelCount) {
+    setenv("QZT_SIM_CHANNELS", "8", 1);
+    open();
+    const std::string usualInformation = text(sim.getDeviceInformation);
+    close();
+    const auto holdsBytesOfNoCodePage = [](const std::string& descriptor) {
+        const bool ascii =
+            std::any_of(descriptor.begin(), descriptor.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        const std::string noText = "\xFF\xFE\x80\x81\xC0";
+        const bool allBad = std::all_of(noText.begin(), noText.end(),
+                                        [&](char bad) { return descriptor.find(bad) != std::string::npos; });
+        return ascii && allBad && descriptor.size() >= 10 &&
+               static_cast<unsigned char>(descriptor[9]) >= 0x80;
+    };
+    const auto isShorterThanTen = [](const std::string& descriptor) {
+        return !descriptor.empty() && descriptor.size() < 10;
+    };
+    struct Case {
+        const char* value;
+        bool (*looksRight)(const std::string&);
+    };
+    const Case cases[] = {{"badbytes", holdsBytesOfNoCodePage}, {"short", isShorterThanTen}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("QZT_SIM_DESCRIPTOR", c.value, 1);
+        // It decides the descriptor over a setting that would fill every text.
+        setenv("QZT_SIM_TEXT", "fill", 1);
+        open();
+        const std::string whole = text(sim.getDeviceDescriptor, 64);
+        EXPECT_TRUE(c.looksRight(whole)) << whole;
+        for (const int32_t length : {1, 4, 10, 64}) {
+            SCOPED_TRACE(length);
+            int32_t result = -1;
+            const std::string buffer = bufferAfter(sim.getDeviceDescriptor, length, &result);
+            EXPECT_EQ(result, 0);
+            const std::size_t kept = std::min(whole.size(), static_cast<std::size_t>(length - 1));
+            EXPECT_EQ(buffer.substr(0, kept + 1), whole.substr(0, kept) + '\0');
+            EXPECT_EQ(buffer.substr(static_cast<std::size_t>(length)), std::string(kGuard, kUntouchedChar));
+        }
+        unsetenv("QZT_SIM_TEXT");
+        close();
+        open();
+        EXPECT_EQ(text(sim.getDeviceInformation), usualInformation);
+        close();
+    }
 }
