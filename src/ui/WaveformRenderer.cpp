@@ -22,7 +22,7 @@ namespace {
 // direction but every later conversion to int is defined.
 constexpr double kFar = 1e9;
 
-// Written with min and max, which compilers turn into vector instructions across channels.
+// Clamps to [-limit, limit].
 inline double clampTo(double value, double limit) {
     return std::min(std::max(value, -limit), limit);
 }
@@ -85,6 +85,9 @@ inline double heightAt(double x0, double y0, double x1, double y1, double edge) 
 inline void fillColumn(const PixelView& view, int column, double h0, double h1, uint32_t color) {
     const int first = std::max(0, floorToInt(std::min(h0, h1)));
     const int last = std::min(view.height - 1, floorToInt(std::max(h0, h1)));
+    if (first > last) {
+        return; // entirely above or below the image: no pointer into it either
+    }
     uint32_t* pixel = view.pixels + first * view.stride + column;
     for (int row = first; row <= last; ++row, pixel += view.stride) {
         *pixel = color;
@@ -236,7 +239,8 @@ void scanExtremes(const double* samples, int channels, int count, double* minima
 int firstSampleAtOrAfter(const DeviceMapping& mapping, double edge, int low, int count, double guess) {
     const auto below = [&](int k) { return mapping.x(k) < edge; };
     int high = count;
-    const int probe = static_cast<int>(std::clamp(std::ceil(guess), double(low), double(count)));
+    // Written so that a guess of NaN, from absurd coordinates, lands on low.
+    const int probe = guess > low ? static_cast<int>(std::min(std::ceil(guess), double(count))) : low;
     if (probe < count && below(probe)) {
         low = probe + 1;
         if (low == count || !below(low)) {

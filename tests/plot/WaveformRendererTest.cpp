@@ -322,10 +322,11 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FastMatchesEverySegment,
                          testing::Combine(testing::ValuesIn(kFixtures), testing::Values(2, 4, 8, 16)),
                          fixtureName);
 
-// A renderer reused across blocks of different sizes and channel counts keeps drawing the same pictures.
+// A renderer reused across blocks of different sizes and channel counts keeps drawing the same pictures,
+// also for channel counts the device does not offer (they take other paths through the scan).
 TEST(WaveformRenderer, ReusedAcrossBlocksMatchesEverySegment) {
     WaveformRenderer renderer;
-    for (const int channels : {16, 2, 8, 4}) {
+    for (const int channels : {16, 2, 8, 4, 6, 3, 1, 10}) {
         for (const char* name : {"SineNoise", "FewerSamplesThanColumns", "OneSampleSpike"}) {
             const Fixture& fixture = fixtureNamed(name);
             const int samples = fixture.samplesPerChannel;
