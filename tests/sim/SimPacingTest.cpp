@@ -1,12 +1,14 @@
 // Pacing: a paced read returns no earlier than its frames take at the configured rate, counted from the
-// start; one that would wait longer than the time-out gives up after the time-out. Only lower bounds are
-// tight; the upper bounds are generous, for a shared machine.
+// start; one that would wait longer than the time-out gives up after the time-out; a slow device takes
+// nearly the time-out over every read. Only lower bounds are tight; the upper bounds are generous, for a
+// shared machine.
 
 #include "SimLibrary.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 using namespace qzt_sim_test;
 using namespace std::chrono_literals;
@@ -81,4 +83,46 @@ TEST_F(SimPacingTest, UnpacedReadsNeverWait) {
     const auto before = Clock::now();
     EXPECT_EQ(read(5 * 32000 * kChannels).result, 0); // five seconds' worth
     EXPECT_LT(Clock::now() - before, 2s);
+}
+
+TEST_F(SimPacingTest, ASlowReadTakesItsTimeOutLessFiftyMillisecondsPacedOrNotThenDelivers) {
+    setenv("QZT_SIM_DATAIN", "slow", 1);
+    setenv("QZT_SIM_SIGNAL", "dc", 1);
+    struct Case {
+        const char* realtime; // nullptr: paced
+        int32_t timeOutMs;
+        int32_t count;
+        std::chrono::milliseconds atLeast;
+    };
+    const Case cases[] = {
+        {nullptr, 200, 5 * 32000 * kChannels, 150ms}, // five seconds' worth: paced, it would time out
+        {"0", 200, 64, 150ms},
+        {nullptr, 30, 64, 0ms}, // a time-out under the margin waits nothing, and still delivers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.realtime ? "unpaced" : "paced") + ", time-out " +
+                     std::to_string(c.timeOutMs) + " ms, " + std::to_string(c.count) + " entries");
+        if (c.realtime) {
+            setenv("QZT_SIM_REALTIME", c.realtime, 1);
+        } else {
+            unsetenv("QZT_SIM_REALTIME");
+        }
+        open();
+        ASSERT_EQ(sim.timeOut(c.timeOutMs, handle_), 0);
+        ASSERT_EQ(sim.start(handle_), 0);
+        const auto before = Clock::now();
+        const Read got = read(c.count);
+        const auto elapsed = Clock::now() - before;
+        EXPECT_EQ(got.result, 0);
+        EXPECT_GE(elapsed, c.atLeast);
+        int32_t wrong = 0;
+        for (int32_t i = 0; i < c.count; ++i) {
+            wrong += got.entries[static_cast<std::size_t>(i)] != dcLevel(i % kChannels);
+        }
+        EXPECT_EQ(wrong, 0) << "entries not delivered normally";
+        EXPECT_TRUE(std::all_of(got.entries.begin() + c.count, got.entries.end(), [](int32_t e) {
+            return e == kUntouched;
+        })) << "wrote past count";
+        close();
+    }
 }

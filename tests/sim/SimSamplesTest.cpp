@@ -1,8 +1,10 @@
-// QZT_DataIn: what it refuses, exactly which entries it writes, and the signals in them.
+// QZT_DataIn: what it refuses, exactly which entries it writes, the signals in them, and the settings
+// that make it fail, fall short or overrange.
 
 #include "SimLibrary.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -171,5 +173,63 @@ TEST_F(SimSamplesTest, WaveformsCarryOnAcrossReadsOfAnySizeAndAcrossOpens) {
             }
         }
         frame += static_cast<std::size_t>((count + kChannels - 1) / kChannels);
+    }
+}
+
+TEST_F(SimSamplesTest, AnErrorSettingFailsEveryReadWithoutWritingUntilItIsUnset) {
+    setenv("QZT_SIM_DATAIN", "error", 1);
+    openAndStart();
+    for (const int32_t count : {1, 64, 4096}) {
+        SCOPED_TRACE(count);
+        const Read refused = read(count);
+        EXPECT_LT(refused.result, 0);
+        EXPECT_TRUE(untouched(refused.entries));
+    }
+    close();
+    unsetenv("QZT_SIM_DATAIN");
+    openAndStart();
+    EXPECT_EQ(read(64).result, 0);
+}
+
+TEST_F(SimSamplesTest, AShortReadWritesTheFirstHalfOfItsEntriesAndAnswersHowMany) {
+    constexpr int kChannels = 4;
+    setenv("QZT_SIM_CHANNELS", "4", 1);
+    setenv("QZT_SIM_SIGNAL", "dc", 1);
+    setenv("QZT_SIM_DATAIN", "short", 1);
+    openAndStart();
+    // Odd halves first, so the next read shows whether it starts at channel 0; a count of 1 gets nothing.
+    for (const int32_t count : {1, 7, 10, 2, 9, 1001, 4096}) {
+        SCOPED_TRACE(count);
+        const int32_t half = count / 2;
+        const Read got = read(count, 16);
+        ASSERT_EQ(got.result, half);
+        for (int32_t i = 0; i < half; ++i) {
+            ASSERT_EQ(got.entries[static_cast<std::size_t>(i)], dcLevel(i % kChannels)) << "entry " << i;
+        }
+        EXPECT_TRUE(untouched({got.entries.begin() + half, got.entries.end()})) << "wrote past the half";
+    }
+}
+
+TEST_F(SimSamplesTest, ExtremesFillEachFrameWithOneEndOfThe32BitRangeInTurn) {
+    constexpr int kChannels = 4;
+    setenv("QZT_SIM_CHANNELS", "4", 1);
+    setenv("QZT_SIM_DATAIN", "extremes", 1);
+    openAndStart();
+    for (const int32_t count : {1, 6, 4, 4000}) {
+        SCOPED_TRACE(count);
+        const Read got = read(count, 16);
+        ASSERT_EQ(got.result, 0);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t entry = got.entries[static_cast<std::size_t>(i)];
+            ASSERT_TRUE(entry == INT32_MIN || entry == INT32_MAX) << "entry " << i << ": " << entry;
+            if (i >= kChannels) {
+                const int32_t framePrevious = got.entries[static_cast<std::size_t>(i - kChannels)];
+                ASSERT_NE(entry, framePrevious) << "entry " << i << " is the same end as a frame before";
+            }
+            if (i % kChannels != 0) {
+                ASSERT_EQ(entry, got.entries[static_cast<std::size_t>(i - 1)]) << "entry " << i;
+            }
+        }
+        EXPECT_TRUE(untouched({got.entries.begin() + count, got.entries.end()})) << "wrote past count";
     }
 }
