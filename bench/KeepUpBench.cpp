@@ -2,6 +2,7 @@
 // completes against how many the signal's duration allows.
 //   xscale_bench --benchmark_filter=KeepsUp
 
+#include "ForwardingDriver.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
 #include "ui/XScaleWindow.h"
@@ -18,30 +19,15 @@ namespace {
 
 using namespace xscale;
 
-// Passes every call on and counts the blocks read.
-class CountingDriver final : public driver::DriverApi {
+// Counts the blocks read.
+class CountingDriver final : public fakes::ForwardingDriver {
 public:
-    explicit CountingDriver(driver::DriverApi& inner) : inner_(inner) {}
+    using ForwardingDriver::ForwardingDriver;
     int blocksRead = 0;
-
-    int32_t openDevice(int32_t i) override { return inner_.openDevice(i); }
-    int32_t closeDevice(int32_t h) override { return inner_.closeDevice(h); }
-    int32_t getDeviceDescriptor(char* t, int32_t n, int32_t h) override { return inner_.getDeviceDescriptor(t, n, h); }
-    int32_t configure(int32_t r, int32_t m, int32_t h) override { return inner_.configure(r, m, h); }
-    int32_t timeOut(int32_t ms, int32_t h) override { return inner_.timeOut(ms, h); }
-    int32_t start(int32_t h) override { return inner_.start(h); }
-    int32_t dataIn(int32_t* s, int32_t n, int32_t h) override {
+    int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
         ++blocksRead;
-        return inner_.dataIn(s, n, h);
+        return ForwardingDriver::dataIn(samples, count, handle);
     }
-    int32_t stop(int32_t h) override { return inner_.stop(h); }
-    int32_t getDeviceInformation(char* t, int32_t n, int32_t h) override { return inner_.getDeviceInformation(t, n, h); }
-    int32_t setUserInformation(char* t, int32_t n, int32_t h) override { return inner_.setUserInformation(t, n, h); }
-    int32_t getDeviceId(int32_t h) override { return inner_.getDeviceId(h); }
-    int32_t resetDevice(int32_t h) override { return inner_.resetDevice(h); }
-
-private:
-    driver::DriverApi& inner_;
 };
 
 class NoBoxes final : public ui::MessageBoxes {

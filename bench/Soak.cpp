@@ -2,6 +2,7 @@
 // the resident set must not grow after warm-up, and the tick time must not drift.
 //   xscale_soak [ticks]      (default 10000; prints the figures and fails when either grows)
 
+#include "ForwardingDriver.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
 #include "ui/XScaleWindow.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -30,37 +32,26 @@ long residentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Passes every call on, and notes when each block has been read.
-class TimingDriver final : public driver::DriverApi {
+// Notes when each block starts, and runs `onBlock` after each.
+class TimingDriver final : public fakes::ForwardingDriver {
 public:
-    explicit TimingDriver(driver::DriverApi& inner) : inner_(inner) { clock_.start(); }
+    explicit TimingDriver(driver::DriverApi& inner) : ForwardingDriver(inner) { clock_.start(); }
     std::vector<qint64> blockTimes; // nanoseconds since start, at each QZT_OpenDevice
     std::function<void()> onBlock;
 
-    int32_t openDevice(int32_t i) override {
+    int32_t openDevice(int32_t index) override {
         blockTimes.push_back(clock_.nsecsElapsed());
-        return inner_.openDevice(i);
+        return ForwardingDriver::openDevice(index);
     }
-    int32_t closeDevice(int32_t h) override {
-        const int32_t result = inner_.closeDevice(h);
+    int32_t closeDevice(int32_t handle) override {
+        const int32_t result = ForwardingDriver::closeDevice(handle);
         if (onBlock) {
             onBlock();
         }
         return result;
     }
-    int32_t getDeviceDescriptor(char* t, int32_t n, int32_t h) override { return inner_.getDeviceDescriptor(t, n, h); }
-    int32_t configure(int32_t r, int32_t m, int32_t h) override { return inner_.configure(r, m, h); }
-    int32_t timeOut(int32_t ms, int32_t h) override { return inner_.timeOut(ms, h); }
-    int32_t start(int32_t h) override { return inner_.start(h); }
-    int32_t dataIn(int32_t* s, int32_t n, int32_t h) override { return inner_.dataIn(s, n, h); }
-    int32_t stop(int32_t h) override { return inner_.stop(h); }
-    int32_t getDeviceInformation(char* t, int32_t n, int32_t h) override { return inner_.getDeviceInformation(t, n, h); }
-    int32_t setUserInformation(char* t, int32_t n, int32_t h) override { return inner_.setUserInformation(t, n, h); }
-    int32_t getDeviceId(int32_t h) override { return inner_.getDeviceId(h); }
-    int32_t resetDevice(int32_t h) override { return inner_.resetDevice(h); }
 
 private:
-    driver::DriverApi& inner_;
     QElapsedTimer clock_;
 };
 

@@ -1,6 +1,7 @@
 // A driver library of the maker's file name that is not the simulated device: it appends every call to
 // the file named by XSCALE_TEST_DRIVER_LOG and answers opens with XSCALE_TEST_DRIVER_OPEN (default 5).
-// Built a second time without QZT_DataIn, to show what a library that lacks a function does.
+// Built again without QZT_DataIn, to show what a library that lacks a function does, and without the
+// two functions the program never calls, to show that it does not need them.
 
 #include "driver/QztDriver.h"
 
@@ -83,6 +84,7 @@ QZT_EXPORT int32_t QZT_CALL QZT_SetUserInformation(char*, int32_t length, int32_
     log("QZT_SetUserInformation(text, " + n(length) + ", " + n(handle) + ")");
     return 0;
 }
+#ifndef XSCALE_LACK_UNCALLED
 QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceID(int32_t handle) {
     log("QZT_GetDeviceID(" + n(handle) + ")");
     return 1;
@@ -91,5 +93,6 @@ QZT_EXPORT int32_t QZT_CALL QZT_ResetDevice(int32_t handle) {
     log("QZT_ResetDevice(" + n(handle) + ")");
     return 0;
 }
+#endif
 
 } // extern "C"
