@@ -59,8 +59,10 @@ std::unique_ptr<acquisition::AcquisitionState> stateWithBlock(int32_t channels, 
     std::normal_distribution<double> noise(0.0, 0.2);
     for (int32_t i = 0; i < state->LeadInCount + sampleCount; ++i) {
         const int32_t c = i % channels;
-        const double volts = 3.0 * std::sin(2.0 * std::numbers::pi * (i / channels) / (400.0 + 37 * c)) + noise(random);
-        state->RawSamples[static_cast<std::size_t>(i)] = static_cast<int32_t>(std::lround(volts / 5.16 * 8388608));
+        const double volts =
+            3.0 * std::sin(2.0 * std::numbers::pi * (i / channels) / (400.0 + 37 * c)) + noise(random);
+        state->RawSamples[static_cast<std::size_t>(i)] =
+            static_cast<int32_t>(std::lround(volts / 5.16 * 8388608));
     }
     return state;
 }
@@ -105,9 +107,10 @@ void BM_Tick(benchmark::State& bench) {
     for (auto _ : bench) {
         acquisition::acquireBlock(driver, *state);
         std::fill(pixels.begin(), pixels.end(), 0xff0090f8);
-        renderer.render(view, coordinates,
-                        ui::ChannelBlock{state->Volts.data(), channels, acquisition::samplesPerChannel(*state)},
-                        colours.data());
+        renderer.render(
+            view, coordinates,
+            ui::ChannelBlock{state->Volts.data(), channels, acquisition::samplesPerChannel(*state)},
+            colours.data());
         ui::ChannelMeans means;
         ui::channelMeans(*state, means);
         for (int32_t c = 0; c < channels; ++c) {
