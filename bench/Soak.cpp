@@ -110,14 +110,16 @@ int main(int argc, char* argv[]) {
 
     const long residentAtEnd = residentKiB();
     const std::size_t window1000 = static_cast<std::size_t>(std::min(1000L, (ticks - warmUp) / 2));
-    const double early = meanMilliseconds(timing.blockTimes, static_cast<std::size_t>(warmUp) + 1, window1000);
+    const double early =
+        meanMilliseconds(timing.blockTimes, static_cast<std::size_t>(warmUp) + 1, window1000);
     const double late =
         meanMilliseconds(timing.blockTimes, timing.blockTimes.size() - 1 - window1000, window1000 - 1);
-    std::printf("soak: %ld ticks of %d entries\n", ticks, window.state().LeadInCount + window.state().SampleCount);
+    std::printf("soak: %ld ticks of %d entries\n", ticks,
+                window.state().LeadInCount + window.state().SampleCount);
     std::printf("resident set after %ld ticks: %ld KiB, at the end: %ld KiB (grew %ld KiB)\n", warmUp,
                 residentAfterWarmUp, residentAtEnd, residentAtEnd - residentAfterWarmUp);
-    std::printf("tick time over %zu ticks after warm-up: %.3f ms, over the last %zu: %.3f ms\n", window1000, early,
-                window1000, late);
+    std::printf("tick time over %zu ticks after warm-up: %.3f ms, over the last %zu: %.3f ms\n", window1000,
+                early, window1000, late);
 
     bool failed = boxes.shown > 0;
 #if !defined(__SANITIZE_ADDRESS__)

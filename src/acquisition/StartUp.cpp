@@ -4,7 +4,8 @@
 
 namespace xscale::acquisition {
 
-DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state, const driver::AnsiCodePage& codePage) {
+DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state,
+                         const driver::AnsiCodePage& codePage) {
     state.SampleRate = kSampleRate;
     state.DeviceIndex = kDeviceIndex;
 

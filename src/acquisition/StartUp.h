@@ -12,7 +12,8 @@ namespace xscale::acquisition {
 
 // Rate and index, the open, the descriptor, the close, the channel count and the block defaults.
 // Returns NoHardware as soon as the open answers -1, before any other call.
-DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state, const driver::AnsiCodePage& codePage);
+DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state,
+                         const driver::AnsiCodePage& codePage);
 
 // The channel count coded by the descriptor's 10th character: '2', '4', '8' or '6' (16); otherwise 4.
 int32_t channelCountFromDescriptor(const driver::FixedText& descriptor);

@@ -117,7 +117,8 @@ std::string AnsiCodePage::encode(std::u16string_view text) const {
             bytes.push_back(codePoint < 0x80 ? static_cast<char>(codePoint) : '?');
             continue;
         }
-        const char utf32[4] = {static_cast<char>(codePoint & 0xFF), static_cast<char>((codePoint >> 8) & 0xFF),
+        const char utf32[4] = {static_cast<char>(codePoint & 0xFF),
+                               static_cast<char>((codePoint >> 8) & 0xFF),
                                static_cast<char>((codePoint >> 16) & 0xFF), 0};
         const char* in = utf32;
         std::size_t inLeft = sizeof utf32;
@@ -140,7 +141,8 @@ std::u16string AnsiCodePage::decode(std::string_view bytes) const {
     text.reserve(bytes.size());
     if (!converter.valid()) {
         for (const char byte : bytes) {
-            text.push_back(static_cast<unsigned char>(byte) < 0x80 ? static_cast<char16_t>(byte) : kReplacement);
+            text.push_back(static_cast<unsigned char>(byte) < 0x80 ? static_cast<char16_t>(byte)
+                                                                   : kReplacement);
         }
         return text;
     }
@@ -170,4 +172,3 @@ std::u16string AnsiCodePage::decode(std::string_view bytes) const {
 #endif
 
 } // namespace xscale::driver
-

@@ -48,8 +48,7 @@ public:
     int32_t resetDevice(int32_t handle) override;
 
 private:
-    template <typename Function>
-    Function bound(Function& slot, const char* name);
+    template <typename Function> Function bound(Function& slot, const char* name);
 
     std::filesystem::path programDirectory_;
     std::unique_ptr<SharedLibrary> library_;

@@ -30,7 +30,9 @@ std::unique_ptr<SharedLibrary> SharedLibrary::load(const std::filesystem::path& 
     return std::unique_ptr<SharedLibrary>(new SharedLibrary(module));
 }
 
-SharedLibrary::~SharedLibrary() { FreeLibrary(static_cast<HMODULE>(handle_)); }
+SharedLibrary::~SharedLibrary() {
+    FreeLibrary(static_cast<HMODULE>(handle_));
+}
 
 void* SharedLibrary::symbol(const char* name) const {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
@@ -73,9 +75,13 @@ std::unique_ptr<SharedLibrary> SharedLibrary::load(const std::filesystem::path& 
     return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle));
 }
 
-SharedLibrary::~SharedLibrary() { dlclose(handle_); }
+SharedLibrary::~SharedLibrary() {
+    dlclose(handle_);
+}
 
-void* SharedLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
+void* SharedLibrary::symbol(const char* name) const {
+    return dlsym(handle_, name);
+}
 
 std::filesystem::path executableDirectory() {
     std::error_code error;

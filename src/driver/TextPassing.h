@@ -14,8 +14,7 @@
 namespace xscale::driver {
 
 // call(char* buffer, int32_t length) makes the driver call; its result is returned.
-template <typename Call>
-int32_t passText(FixedText& text, const AnsiCodePage& codePage, Call&& call) {
+template <typename Call> int32_t passText(FixedText& text, const AnsiCodePage& codePage, Call&& call) {
     std::string buffer = codePage.encode(text.characters());
     const std::size_t driverBytes = std::max(buffer.size(), text.length());
     buffer.resize(driverBytes + 1, '\0');

@@ -9,8 +9,7 @@ namespace {
 
 // Every channel's sum in one pass over the interleaved block, each still adding its samples in rising
 // k. With the channel count fixed at compile time the sums stay in registers.
-template <int32_t Channels>
-void sumChannels(const double* volts, int32_t samples, ChannelMeans& sums) {
+template <int32_t Channels> void sumChannels(const double* volts, int32_t samples, ChannelMeans& sums) {
     double sum[Channels] = {};
     for (int32_t k = 0; k < samples; ++k) {
         const double* frame = volts + static_cast<std::ptrdiff_t>(k) * Channels;

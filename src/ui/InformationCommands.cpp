@@ -28,13 +28,15 @@ acquisition::DeviceOutcome exchangeText(driver::DriverApi& driver, acquisition::
 
 acquisition::DeviceOutcome getInformation(driver::DriverApi& driver, acquisition::AcquisitionState& state,
                                           const driver::AnsiCodePage& codePage, const ShowText& show) {
-    return exchangeText(driver, state, codePage, state.DeviceInfo, &driver::DriverApi::getDeviceInformation, show);
+    return exchangeText(driver, state, codePage, state.DeviceInfo, &driver::DriverApi::getDeviceInformation,
+                        show);
 }
 
 acquisition::DeviceOutcome setUserInformation(driver::DriverApi& driver, acquisition::AcquisitionState& state,
                                               const driver::AnsiCodePage& codePage, const ShowText& show) {
     state.UserInfo.assign(kUserInformation);
-    return exchangeText(driver, state, codePage, state.UserInfo, &driver::DriverApi::setUserInformation, show);
+    return exchangeText(driver, state, codePage, state.UserInfo, &driver::DriverApi::setUserInformation,
+                        show);
 }
 
 } // namespace xscale::ui

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int32_t kEntriesPerStep = 128;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) {
@@ -22,7 +24,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // sign? digits ("." digits?)? | "." digits, then (e|E sign? digits)? — nothing else.
 bool isDecimalNumber(std::string_view text) {

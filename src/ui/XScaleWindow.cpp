@@ -31,7 +31,9 @@ QRect fromTwips(int left, int top, int width, int height) {
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // A driver's text as a box shows it: up to its first NUL, without the padding, line breaks kept.
 QString shownText(const driver::FixedText& fixed) {
@@ -114,10 +116,10 @@ void XScale::createControls() {
     connect(SesUserInformation, &QPushButton::clicked, this, &XScale::onSesUserInformation);
 
     QWidget* const tabOrder[] = {
-        Picture1,   Value(3),   Value(2),   Value(1),       Value(0),           YScale,        SetYScale,
-        Value(4),   Value(5),   Value(6),   Value(7),       Value(8),           Value(9),      Value(10),
-        Value(11),  Value(12),  Value(13),  Value(14),      Value(15),          GetInformation,
-        SesUserInformation,     SetTimeLength,              TimeLength,
+        Picture1,  Value(3),       Value(2),           Value(1),      Value(0),   YScale,
+        SetYScale, Value(4),       Value(5),           Value(6),      Value(7),   Value(8),
+        Value(9),  Value(10),      Value(11),          Value(12),     Value(13),  Value(14),
+        Value(15), GetInformation, SesUserInformation, SetTimeLength, TimeLength,
     };
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -171,8 +173,9 @@ void XScale::showBlock() {
         state_.ChannelColors[static_cast<std::size_t>(c)] = kStandardColours[static_cast<std::size_t>(c)];
     }
     Picture1->clear();
-    Picture1->drawWaveforms(ChannelBlock{state_.Volts.data(), channels, acquisition::samplesPerChannel(state_)},
-                            state_.ChannelColors.data());
+    Picture1->drawWaveforms(
+        ChannelBlock{state_.Volts.data(), channels, acquisition::samplesPerChannel(state_)},
+        state_.ChannelColors.data());
 
     ChannelMeans means;
     if (!channelMeans(state_, means)) {
@@ -231,8 +234,8 @@ void XScale::onSetYScale() {
 
 void XScale::onGetInformation() {
     withDriver([this] {
-        const auto outcome = getInformation(driver_, state_, codePage_,
-                                            [this](const driver::FixedText& shown) { inform(shownText(shown)); });
+        const auto outcome = getInformation(
+            driver_, state_, codePage_, [this](const driver::FixedText& shown) { inform(shownText(shown)); });
         if (outcome == acquisition::DeviceOutcome::NoHardware) {
             noHardwareStop();
         }
@@ -241,8 +244,8 @@ void XScale::onGetInformation() {
 
 void XScale::onSesUserInformation() {
     withDriver([this] {
-        const auto outcome = setUserInformation(driver_, state_, codePage_,
-                                                [this](const driver::FixedText& shown) { inform(shownText(shown)); });
+        const auto outcome = setUserInformation(
+            driver_, state_, codePage_, [this](const driver::FixedText& shown) { inform(shownText(shown)); });
         if (outcome == acquisition::DeviceOutcome::NoHardware) {
             noHardwareStop();
         }
@@ -284,8 +287,7 @@ void XScale::endProgram(int status) {
     emit programEnded(status);
 }
 
-template <typename Work>
-void XScale::withDriver(Work&& work) {
+template <typename Work> void XScale::withDriver(Work&& work) {
     try {
         work();
     } catch (const driver::DriverBindingError& error) {

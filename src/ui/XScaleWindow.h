@@ -80,8 +80,7 @@ private:
     void driverMissingStop(const driver::DriverBindingError& error);
     void endProgram(int status);
     // Runs a handler's device work, turning a missing driver library or function into its stop.
-    template <typename Work>
-    void withDriver(Work&& work);
+    template <typename Work> void withDriver(Work&& work);
 
     driver::DriverApi& driver_;
     MessageBoxes& boxes_;

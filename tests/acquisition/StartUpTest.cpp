@@ -24,8 +24,9 @@ TEST(StartUp, OpensReadsTheDescriptorClosesAndSetsTheDefaults) {
     driver.descriptor = "QZT-DAQ-16 bench";
     AcquisitionState state;
     EXPECT_EQ(runStartUp(driver, state, AnsiCodePage("ASCII")), DeviceOutcome::Done);
-    EXPECT_EQ(driver.calls, (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_GetDeviceDescriptor(text, 64, 7)",
-                                                      "QZT_CloseDevice(7)"}));
+    EXPECT_EQ(driver.calls,
+              (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_GetDeviceDescriptor(text, 64, 7)",
+                                        "QZT_CloseDevice(7)"}));
     // The descriptor buffer starts as NULs and is terminated.
     EXPECT_EQ(driver.textsHandedIn.at(0).bytes, std::string(64, '\0'));
     EXPECT_TRUE(driver.textsHandedIn.at(0).terminated);
@@ -68,15 +69,15 @@ TEST_P(DescriptorRule, TenthCharacterCodesTheChannelCount) {
     EXPECT_EQ(channelCountFromDescriptor(descriptorOf(GetParam().descriptor)), GetParam().channels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Descriptors, DescriptorRule,
-    ::testing::Values(DescriptorCase{u"QZT-DAQ-02", 2}, DescriptorCase{u"QZT-DAQ-04", 4},
-                      DescriptorCase{u"QZT-DAQ-08 more", 8}, DescriptorCase{u"QZT-DAQ-16", 16},
-                      DescriptorCase{u"QZT-DAQ-01", 4}, DescriptorCase{u"QZT-DAQ-0x", 4},
-                      DescriptorCase{u"QZT-DAQ-0X", 4}, DescriptorCase{u"123456789", 4},
-                      DescriptorCase{u"6666666666", 16}, DescriptorCase{u"", 4},
-                      // A character of another script in the 10th place is not a digit.
-                      DescriptorCase{u"QZT-DAQ-0\uff16", 4}));
+INSTANTIATE_TEST_SUITE_P(Descriptors, DescriptorRule,
+                         ::testing::Values(DescriptorCase{u"QZT-DAQ-02", 2}, DescriptorCase{u"QZT-DAQ-04", 4},
+                                           DescriptorCase{u"QZT-DAQ-08 more", 8},
+                                           DescriptorCase{u"QZT-DAQ-16", 16},
+                                           DescriptorCase{u"QZT-DAQ-01", 4}, DescriptorCase{u"QZT-DAQ-0x", 4},
+                                           DescriptorCase{u"QZT-DAQ-0X", 4}, DescriptorCase{u"123456789", 4},
+                                           DescriptorCase{u"6666666666", 16}, DescriptorCase{u"", 4},
+                                           // A character of another script in the 10th place is not a digit.
+                                           DescriptorCase{u"QZT-DAQ-0\uff16", 4}));
 
 TEST(DescriptorRule, AShortDescriptorLeavesTheNulOfTheFirstLoadAtPositionTen) {
     RecordingDriver driver;

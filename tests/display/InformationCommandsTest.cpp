@@ -36,7 +36,8 @@ TEST(InformationCommands, OpenExchangeShowAndCloseOnlyAfterTheBoxIsDismissed) {
         const auto outcome = command.run(driver, state, AnsiCodePage("ASCII"),
                                          [&](const FixedText&) { callsWhileShown = driver.calls; });
         EXPECT_EQ(outcome, acquisition::DeviceOutcome::Done);
-        EXPECT_EQ(callsWhileShown, (std::vector<std::string>{"QZT_OpenDevice(0)", command.call})) << command.name;
+        EXPECT_EQ(callsWhileShown, (std::vector<std::string>{"QZT_OpenDevice(0)", command.call}))
+            << command.name;
         EXPECT_EQ(driver.calls.back(), "QZT_CloseDevice(7)");
         EXPECT_EQ(driver.calls.size(), 3u);
     }

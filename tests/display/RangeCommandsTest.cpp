@@ -143,20 +143,13 @@ TEST(Range, AcceptsOnlyAFiniteNumberAboveZero) {
         RangeVerdict verdict;
         double yRange;
     } cases[] = {
-        {"5", RangeVerdict::Accepted, 5.0},
-        {"2.5", RangeVerdict::Accepted, 2.5},
-        {" 1e-2 ", RangeVerdict::Accepted, 0.01},
-        {"1e-300", RangeVerdict::Accepted, 1e-300},
-        {"0", RangeVerdict::OutOfRange, 0},
-        {"-0", RangeVerdict::OutOfRange, 0},
-        {"-2.5", RangeVerdict::OutOfRange, 0},
-        {"1e999", RangeVerdict::OutOfRange, 0},
-        {"1e-999", RangeVerdict::OutOfRange, 0},
-        {"", RangeVerdict::NotANumber, 0},
-        {"5V", RangeVerdict::NotANumber, 0},
-        {"inf", RangeVerdict::NotANumber, 0},
-        {"nan", RangeVerdict::NotANumber, 0},
-        {"2,5", RangeVerdict::NotANumber, 0},
+        {"5", RangeVerdict::Accepted, 5.0},       {"2.5", RangeVerdict::Accepted, 2.5},
+        {" 1e-2 ", RangeVerdict::Accepted, 0.01}, {"1e-300", RangeVerdict::Accepted, 1e-300},
+        {"0", RangeVerdict::OutOfRange, 0},       {"-0", RangeVerdict::OutOfRange, 0},
+        {"-2.5", RangeVerdict::OutOfRange, 0},    {"1e999", RangeVerdict::OutOfRange, 0},
+        {"1e-999", RangeVerdict::OutOfRange, 0},  {"", RangeVerdict::NotANumber, 0},
+        {"5V", RangeVerdict::NotANumber, 0},      {"inf", RangeVerdict::NotANumber, 0},
+        {"nan", RangeVerdict::NotANumber, 0},     {"2,5", RangeVerdict::NotANumber, 0},
     };
     for (const auto& c : cases) {
         const RangeResult result = rangeFromText(c.typed);

@@ -51,7 +51,8 @@ TEST_F(DriverLibraryTest, BindsTheLibraryBesideTheProgramAndPassesArgumentsThrou
     driver.dataIn(samples, 3, 5);
     EXPECT_EQ(samples[2], 1 << 20);
     EXPECT_EQ(samples[3], 0);
-    EXPECT_EQ(loggedCalls(), "QZT_OpenDevice(0)\nQZT_GetDeviceDescriptor(text, 64, 5)\nQZT_DataIn(samples, 3, 5)\n");
+    EXPECT_EQ(loggedCalls(),
+              "QZT_OpenDevice(0)\nQZT_GetDeviceDescriptor(text, 64, 5)\nQZT_DataIn(samples, 3, 5)\n");
 }
 
 TEST_F(DriverLibraryTest, LoadsNothingUntilTheFirstCall) {

@@ -17,8 +17,7 @@ struct HandedIn {
     char after = 'x';
 };
 
-template <typename Write>
-HandedIn pass(FixedText& text, const AnsiCodePage& codePage, Write write) {
+template <typename Write> HandedIn pass(FixedText& text, const AnsiCodePage& codePage, Write write) {
     HandedIn seen;
     passText(text, codePage, [&](char* buffer, int32_t length) {
         seen.bytes.assign(buffer, static_cast<std::size_t>(length));
@@ -97,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CodePageCase{"CP1252", u"caf\u00e9 \u00b5V", "caf\xe9 \xb5V"},
                       // A double-byte code page: two bytes a character, so the buffer is longer than the
                       // length the driver is given, and the text still comes back whole.
-                      CodePageCase{"GBK", u"\u4e2d\u6587AB", "\xd6\xd0\xce\xc4" "AB"}));
+                      CodePageCase{"GBK", u"\u4e2d\u6587AB",
+                                   "\xd6\xd0\xce\xc4"
+                                   "AB"}));
 
 TEST(TextPassing, CharactersTheCodePageLacksBecomeQuestionMarks) {
     FixedText text(4);

@@ -18,7 +18,9 @@ public:
     int32_t configure(int32_t rate, int32_t mode, int32_t handle) override {
         return inner_.configure(rate, mode, handle);
     }
-    int32_t timeOut(int32_t milliseconds, int32_t handle) override { return inner_.timeOut(milliseconds, handle); }
+    int32_t timeOut(int32_t milliseconds, int32_t handle) override {
+        return inner_.timeOut(milliseconds, handle);
+    }
     int32_t start(int32_t handle) override { return inner_.start(handle); }
     int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
         return inner_.dataIn(samples, count, handle);

@@ -23,7 +23,9 @@ void log(const std::string& line) {
     }
 }
 
-std::string n(int32_t value) { return std::to_string(value); }
+std::string n(int32_t value) {
+    return std::to_string(value);
+}
 
 void writeText(char* text, int32_t length, const char* value) {
     if (length > 0) {

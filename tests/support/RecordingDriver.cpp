@@ -15,7 +15,9 @@ std::string call(const char* name, std::initializer_list<std::string> arguments)
     }
     return text + ")";
 }
-std::string n(int32_t value) { return std::to_string(value); }
+std::string n(int32_t value) {
+    return std::to_string(value);
+}
 } // namespace
 
 void writeDriverText(char* buffer, int32_t length, const std::string& text) {
@@ -28,7 +30,8 @@ void writeDriverText(char* buffer, int32_t length, const std::string& text) {
 }
 
 void RecordingDriver::recordText(const char* text, int32_t length) {
-    textsHandedIn.push_back({std::string(text, static_cast<std::size_t>(std::max(length, 0))), text[length] == '\0'});
+    textsHandedIn.push_back(
+        {std::string(text, static_cast<std::size_t>(std::max(length, 0))), text[length] == '\0'});
 }
 
 int32_t RecordingDriver::openDevice(int32_t deviceIndex) {
@@ -94,8 +97,12 @@ int32_t RecordingDriver::resetDevice(int32_t h) {
 
 std::vector<std::string> RecordingDriver::tickCalls(int32_t entries) const {
     const std::string h = n(handle);
-    return {"QZT_OpenDevice(0)", "QZT_Configure(32000, 0, " + h + ")", "QZT_TimeOut(5000, " + h + ")",
-            "QZT_Start(" + h + ")", "QZT_DataIn(samples, " + n(entries) + ", " + h + ")", "QZT_Stop(" + h + ")",
+    return {"QZT_OpenDevice(0)",
+            "QZT_Configure(32000, 0, " + h + ")",
+            "QZT_TimeOut(5000, " + h + ")",
+            "QZT_Start(" + h + ")",
+            "QZT_DataIn(samples, " + n(entries) + ", " + h + ")",
+            "QZT_Stop(" + h + ")",
             "QZT_CloseDevice(" + h + ")"};
 }
 

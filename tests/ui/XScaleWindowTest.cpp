@@ -1,10 +1,10 @@
 // The window on a recording stand-in for the driver, and on real libraries of the driver's name.
 
+#include "ui/XScaleWindow.h"
 #include "RecordingDriver.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
-#include "ui/XScaleWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -145,8 +145,9 @@ private slots:
         driver.descriptor = "QZT-DAQ-02";
         Window w(driver);
         w.window.load();
-        QCOMPARE(driver.calls, (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_GetDeviceDescriptor(text, 64, 7)",
-                                                         "QZT_CloseDevice(7)"}));
+        QCOMPARE(driver.calls,
+                 (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_GetDeviceDescriptor(text, 64, 7)",
+                                           "QZT_CloseDevice(7)"}));
         QCOMPARE(w.window.state().ChannelCount, 2);
         QCOMPARE(w.window.Timer1->interval(), 10);
         QVERIFY(w.window.Timer1->isActive());
@@ -211,7 +212,9 @@ private slots:
         w.window.Timer1->stop();
         const QImage& image = w.window.Picture1->backBuffer();
         QCOMPARE(image.size(), QSize(737, 369));
-        const auto rowOf = [](double volts) { return static_cast<int>(std::floor((5.0 - volts) / 10.0 * 369)); };
+        const auto rowOf = [](double volts) {
+            return static_cast<int>(std::floor((5.0 - volts) / 10.0 * 369));
+        };
         QCOMPARE(image.pixel(300, rowOf(2.58)), ui::kStandardColours[1]);
         QCOMPARE(image.pixel(300, rowOf(-2.58)), ui::kStandardColours[2]);
         QCOMPARE(image.pixel(300, rowOf(0.0)), ui::kStandardColours[3]);
@@ -375,7 +378,8 @@ private slots:
     void theRangeKeepsPositiveVoltagesUpwards() {
         RecordingDriver driver;
         // Channel 0 at +2 V.
-        driver.fillSamples = constantsPerChannel(4, {static_cast<int32_t>(std::lround(2.0 / 5.16 * 8388608)), 0, 0, 0});
+        driver.fillSamples =
+            constantsPerChannel(4, {static_cast<int32_t>(std::lround(2.0 / 5.16 * 8388608)), 0, 0, 0});
         Window w(driver);
         w.window.load();
         w.window.SetYScale->click(); // "5", unchanged: the picture stays as it was
@@ -412,8 +416,8 @@ private slots:
         driver.calls.clear();
         w.window.GetInformation->click();
         QCOMPARE(w.boxes.shown, QStringList{QStringLiteral("Model: QZT-DAQ-04\nSerial: 17")});
-        QCOMPARE(callsWhileShown, (std::vector<std::string>{"QZT_OpenDevice(0)",
-                                                            "QZT_GetDeviceInformation(text, 2048, 7)"}));
+        QCOMPARE(callsWhileShown,
+                 (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_GetDeviceInformation(text, 2048, 7)"}));
         QCOMPARE(driver.calls.at(2), std::string("QZT_CloseDevice(7)"));
         QVERIFY(w.window.Timer1->isActive());
     }
@@ -426,8 +430,9 @@ private slots:
         driver.calls.clear();
         w.window.SesUserInformation->click();
         QCOMPARE(w.boxes.shown, QStringList{QStringLiteral("Thie is a VB test.")});
-        QCOMPARE(driver.calls, (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_SetUserInformation(text, 500, 7)",
-                                                         "QZT_CloseDevice(7)"}));
+        QCOMPARE(driver.calls,
+                 (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_SetUserInformation(text, 500, 7)",
+                                           "QZT_CloseDevice(7)"}));
         QCOMPARE(driver.textsHandedIn.back().bytes, "Thie is a VB test." + std::string(482, ' '));
     }
 
