@@ -1,0 +1,29 @@
+// Binds the driver as xscale does, from its own folder, and opens device 0. Built into a folder that holds
+// no driver, so a test can start it in a folder that does and see which library it takes.
+// Usage: bind_driver <report file>. The report is one line: "opened <handle>", or
+// "DriverBindingError|<file>|<function>|<detail>".
+
+#include "driver/DriverLibrary.h"
+
+#include <fstream>
+#include <iostream>
+
+using xscale::driver::DriverBindingError;
+using xscale::driver::DriverLibrary;
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: bind_driver <report file>\n";
+        return 2;
+    }
+    std::ofstream report(argv[1]);
+    DriverLibrary driver(xscale::driver::executableDirectory());
+    try {
+        const int32_t handle = driver.openDevice(0);
+        report << "opened " << handle << '\n';
+    } catch (const DriverBindingError& error) {
+        report << "DriverBindingError|" << error.fileName() << '|' << error.function() << '|'
+               << error.detail() << '\n';
+    }
+    return report ? 0 : 1;
+}
