@@ -1,0 +1,173 @@
+// A raw block of any 32-bit values, through the tick's conversion, the channel means, their text and the
+// fast waveform renderer: every volt is the documented formula, every mean the documented sum, every
+// text its mean to five places, and the fast picture is the plain one, pixel for pixel.
+//
+// Input: byte 0 picks the channel count (2, 4, 8, 16), byte 1 the view (bits 0-1: the range, bits 2-3:
+// the x window, bit 4: the image size, bit 5: padding at the end of each row); both orientations are
+// drawn. The rest is the block, 32-bit values low byte first, at most 1024 of them so the plain
+// renderer stays quick.
+
+#include "FuzzDriver.h"
+#include "acquisition/StartUp.h"
+#include "acquisition/Tick.h"
+#include "ui/ChannelAverages.h"
+#include "ui/WaveformRenderer.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace xscale;
+
+namespace {
+
+constexpr std::size_t kMostEntries = 1024;
+constexpr int32_t kLeadInMark = 0x5A5A5A5A;
+
+int32_t entryAt(const uint8_t* bytes) {
+    uint32_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return static_cast<int32_t>(value);
+}
+
+// "-?digits.dddddV", never "-0.00000V", and within half a unit of the fifth place of `volts`.
+void checkVoltsText(double volts, const std::string& text) {
+    FUZZ_CHECK(text.size() >= 8 && text.back() == 'V');
+    const std::string number = text.substr(0, text.size() - 1);
+    const std::size_t point = number.find('.');
+    FUZZ_CHECK(point != std::string::npos && number.size() - point - 1 == 5);
+    const std::size_t firstDigit = number[0] == '-' ? 1 : 0;
+    FUZZ_CHECK(point > firstDigit);
+    for (std::size_t i = firstDigit; i < number.size(); ++i) {
+        FUZZ_CHECK(i == point || (number[i] >= '0' && number[i] <= '9'));
+    }
+    FUZZ_CHECK(number != "-0.00000");
+    const double shown = std::strtod(number.c_str(), nullptr);
+    FUZZ_CHECK(std::fabs(shown - volts) <= 0.5e-5 * (1 + 1e-9) + std::fabs(volts) * 1e-15);
+}
+
+struct Image {
+    int width;
+    int height;
+    std::ptrdiff_t stride;
+    std::vector<uint32_t> pixels;
+
+    Image(int w, int h, std::ptrdiff_t s)
+        : width(w), height(h), stride(s), pixels(static_cast<std::size_t>(s) * h, 0xff101010u) {}
+    ui::PixelView view() { return {pixels.data(), width, height, stride}; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    static constexpr int32_t kChannelCounts[] = {2, 4, 8, 16};
+    const int32_t channels = kChannelCounts[data[0] % 4];
+    const uint8_t viewChoice = data[1];
+    const std::size_t entries = std::min((size - 2) / 4, kMostEntries);
+    std::vector<int32_t> raw(entries);
+    for (std::size_t i = 0; i < entries; ++i) {
+        raw[i] = entryAt(data + 2 + 4 * i);
+    }
+
+    // The state holds the two large buffers, so one serves every input.
+    static acquisition::AcquisitionState state;
+    state.ChannelCount = channels;
+    state.SampleRate = acquisition::kSampleRate;
+    state.LeadInCount = acquisition::kLeadInCount;
+    state.SampleCount = static_cast<int32_t>(entries);
+    state.FullScaleVolts = 0.0;
+
+    fuzz::FuzzDriver driver;
+    driver.sampleReply = [&](int32_t* samples, int32_t count) {
+        FUZZ_CHECK(count == acquisition::kLeadInCount + static_cast<int32_t>(entries));
+        std::fill_n(samples, acquisition::kLeadInCount, kLeadInMark);
+        std::copy(raw.begin(), raw.end(), samples + acquisition::kLeadInCount);
+    };
+    FUZZ_CHECK(acquisition::acquireBlock(driver, state) == acquisition::DeviceOutcome::Done);
+
+    const int32_t samples = static_cast<int32_t>(entries) / channels;
+    FUZZ_CHECK(acquisition::samplesPerChannel(state) == samples);
+    const std::size_t converted = static_cast<std::size_t>(samples) * channels;
+    for (std::size_t i = 0; i < converted; ++i) {
+        FUZZ_CHECK(state.Volts[i] == static_cast<double>(raw[i]) / 65536.0 / 128.0 * 5.16);
+    }
+
+    ui::ChannelMeans means{};
+    means.fill(-123.0);
+    const bool haveMeans = ui::channelMeans(state, means);
+    FUZZ_CHECK(haveMeans == (samples > 0));
+    for (int32_t c = 0; c < acquisition::kMaxChannels; ++c) {
+        if (!haveMeans || c >= channels) {
+            FUZZ_CHECK(means[static_cast<std::size_t>(c)] == -123.0);
+            continue;
+        }
+        double sum = 0.0;
+        for (int32_t k = 0; k < samples; ++k) {
+            sum += state.Volts[static_cast<std::size_t>(k) * channels + c];
+        }
+        const double mean = means[static_cast<std::size_t>(c)];
+        FUZZ_CHECK(mean == sum / samples);
+        checkVoltsText(mean, ui::formatVolts(mean));
+    }
+    // The text of any double at all: huge, tiny, infinite or not a number.
+    if (entries >= 2) {
+        double any = 0.0;
+        std::memcpy(&any, raw.data(), sizeof any);
+        const std::string text = ui::formatVolts(any);
+        if (std::isfinite(any)) {
+            checkVoltsText(any, text);
+        }
+    }
+
+    static constexpr double kRanges[] = {5.0, 0.25, 1e-6, 2000.0};
+    const double range = kRanges[viewChoice & 3];
+    acquisition::PlotCoordinates coordinates = acquisition::plotCoordinates(state);
+    coordinates.top = range;
+    coordinates.bottom = -range;
+    const double width = coordinates.right;
+    switch ((viewChoice >> 2) & 3) {
+    case 1: // zoomed into the middle
+        coordinates.left = width * 0.25;
+        coordinates.right = width * 0.5 + 0.125;
+        break;
+    case 2: // the block in the middle, room on both sides
+        coordinates.left = -0.5 * width - 0.3;
+        coordinates.right = 1.5 * width + 0.7;
+        break;
+    case 3: // a sliver at the start
+        coordinates.right = 1e-3 * width + 0.01;
+        break;
+    default:
+        break;
+    }
+    if (!(coordinates.left < coordinates.right)) {
+        return 0;
+    }
+    const bool tall = (viewChoice & 16) != 0;
+    const int imageWidth = tall ? 37 : 64;
+    const int imageHeight = tall ? 70 : 32;
+    const std::ptrdiff_t stride = imageWidth + ((viewChoice & 32) != 0 ? 5 : 0);
+    uint32_t colors[acquisition::kMaxChannels];
+    for (int c = 0; c < acquisition::kMaxChannels; ++c) {
+        colors[c] = 0xff000000u | static_cast<uint32_t>(c + 1) * 0x0f0b07u;
+    }
+    const ui::ChannelBlock block{state.Volts.data(), channels, samples};
+    static ui::WaveformRenderer renderer; // kept, as the window keeps it, so its scratch is reused
+    // Positive volts upwards, as the window draws them, and downwards.
+    for (int orientation = 0; orientation < 2; ++orientation) {
+        Image fast(imageWidth, imageHeight, stride);
+        Image plain(imageWidth, imageHeight, stride);
+        renderer.render(fast.view(), coordinates, block, colors);
+        ui::renderEverySegment(plain.view(), coordinates, block, colors);
+        FUZZ_CHECK(fast.pixels == plain.pixels);
+        std::swap(coordinates.top, coordinates.bottom);
+    }
+    return 0;
+}
