@@ -92,6 +92,8 @@ protected:
         workingDirectory_ = fs::current_path();
         scratch_ =
             fs::temp_directory_path() / ("xscale-windows-test-" + std::to_string(GetCurrentProcessId()));
+        // Wine's process ids are small and soon reused: a crashed run may have left the folder behind.
+        fs::remove_all(scratch_);
         fs::create_directories(scratch_);
         log_ = scratch_ / "calls.log";
         setVariable("XSCALE_TEST_DRIVER_LOG", log_.string());
