@@ -32,9 +32,13 @@ std::string AnsiCodePage::encode(std::u16string_view text) const {
     const UINT codePage = codePageNumber(name_);
     const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
     const int wideLength = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(codePage, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+    // No "best fit" look-alikes ('A' for 'Ā'): a character the code page lacks becomes '?'. UTF-8
+    // takes no such flag, and holds every character anyway.
+    const bool utf8 = codePage == CP_UTF8 || (codePage == CP_ACP && GetACP() == CP_UTF8);
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int size = WideCharToMultiByte(codePage, flags, wide, wideLength, nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(codePage, 0, wide, wideLength, bytes.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(codePage, flags, wide, wideLength, bytes.data(), size, nullptr, nullptr);
     return bytes;
 }
 

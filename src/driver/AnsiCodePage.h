@@ -14,12 +14,13 @@ public:
     // construct it after the application has set the locale.
     static AnsiCodePage system() { return AnsiCodePage(std::string()); }
 
-    // An empty name means the system's code page.
+    // An empty name means the system's code page; on Windows a name is a code page number ("936").
     explicit AnsiCodePage(std::string name) : name_(std::move(name)) {}
 
     // Characters the code page cannot hold become '?'. NUL characters are kept.
     std::string encode(std::u16string_view text) const;
-    // Bytes that are not valid in the code page become U+FFFD. NUL bytes are kept.
+    // Bytes that are not valid in the code page become U+FFFD (on Windows: whatever
+    // MultiByteToWideChar makes of them). NUL bytes are kept.
     std::u16string decode(std::string_view bytes) const;
 
     const std::string& name() const { return name_; }

@@ -261,6 +261,14 @@ TEST(WindowsCodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
         return 0;
     });
     EXPECT_EQ(seen, "a?b?");
+    // No look-alike stands in for a missing character.
+    FixedText latin(2);
+    latin.assign(u"\u0100\u2212");
+    passText(latin, AnsiCodePage("1252"), [&](char* buffer, int32_t) {
+        seen = buffer;
+        return 0;
+    });
+    EXPECT_EQ(seen, "??");
 }
 
 namespace {
