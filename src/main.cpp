@@ -1,5 +1,6 @@
 #include "driver/AnsiCodePage.h"
 #include "driver/DriverLibrary.h"
+#include "ui/InterfaceFont.h"
 #include "ui/MessageBoxes.h"
 #include "ui/XScaleWindow.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(xscale::ui::kApplicationTitle));
+    xscale::ui::useChineseInterfaceFont();
 
     xscale::driver::DriverLibrary driver(xscale::driver::executableDirectory());
     xscale::ui::QtMessageBoxes boxes;

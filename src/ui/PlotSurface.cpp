@@ -1,12 +1,39 @@
 #include "ui/PlotSurface.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace xscale::ui {
 
+namespace {
+
+// Screen readers announce the plot as a chart rather than as a bare surface.
+QAccessibleInterface* plotAccessibility(const QString& className, QObject* object) {
+    if (className == QLatin1String("xscale::ui::PlotSurface") && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 PlotSurface::PlotSurface(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = (QAccessible::installFactory(plotAccessibility), true);
+    (void)factoryInstalled;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QString::fromUtf8("波形图"));
+    setCoordinates(coordinates_);
+}
+
+void PlotSurface::setCoordinates(const acquisition::PlotCoordinates& coordinates) {
+    coordinates_ = coordinates;
+    setAccessibleDescription(QString::fromUtf8("各通道的波形，每个通道一种颜色。横轴：每通道采样 %1 到 %2；"
+                                               "纵轴：上 %3 V，下 %4 V。")
+                                 .arg(coordinates.left)
+                                 .arg(coordinates.right)
+                                 .arg(coordinates.top)
+                                 .arg(coordinates.bottom));
 }
 
 void PlotSurface::setPersistentDrawing(bool on) {

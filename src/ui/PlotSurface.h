@@ -21,7 +21,8 @@ public:
 
     explicit PlotSurface(QWidget* parent = nullptr);
 
-    void setCoordinates(const acquisition::PlotCoordinates& coordinates) { coordinates_ = coordinates; }
+    // Also tells assistive technology what the plot now spans.
+    void setCoordinates(const acquisition::PlotCoordinates& coordinates);
     const acquisition::PlotCoordinates& coordinates() const { return coordinates_; }
 
     void setPersistentDrawing(bool on);

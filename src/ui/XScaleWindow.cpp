@@ -75,6 +75,8 @@ void XScale::createControls() {
         box->setTabChangesFocus(true);
         box->document()->setDocumentMargin(1);
         box->setObjectName(QStringLiteral("Value%1").arg(i));
+        box->setAccessibleName(text("通道 %1 平均电压").arg(i));
+        box->setAccessibleDescription(text("通道 %1 最近一块数据的平均电压，单位V").arg(i));
         values_[static_cast<std::size_t>(i)] = box;
     }
 
@@ -85,17 +87,18 @@ void XScale::createControls() {
         created->setAutoDefault(false);
         return created;
     };
-    const auto input = [this](const char* name, const char* initial, QRect geometry) {
+    const auto input = [this](const char* name, const char* initial, const char* spoken, QRect geometry) {
         auto* created = new QLineEdit(text(initial), this);
         created->setObjectName(text(name));
+        created->setAccessibleName(text(spoken));
         created->setGeometry(geometry);
         created->setAlignment(Qt::AlignCenter);
         return created;
     };
     SetTimeLength = button("SetTimeLength", "设置X轴时间(s)", fromTwips(120, 4200, 1455, 375));
-    TimeLength = input("TimeLength", "0.1", fromTwips(1680, 4200, 1455, 360));
+    TimeLength = input("TimeLength", "0.1", "X轴时间，单位秒", fromTwips(1680, 4200, 1455, 360));
     SetYScale = button("SetYScale", "设置Y轴范围(V)", fromTwips(120, 4680, 1455, 375));
-    YScale = input("YScale", "5", fromTwips(1680, 4680, 1455, 360));
+    YScale = input("YScale", "5", "Y轴范围，单位V", fromTwips(1680, 4680, 1455, 360));
     GetInformation = button("GetInformation", "读取信息", fromTwips(120, 5280, 1455, 375));
     SesUserInformation = button("SesUserInformation", "自定义信息", fromTwips(1680, 5280, 1455, 375));
 

@@ -6,6 +6,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -140,6 +141,71 @@ private slots:
         }
     }
 
+    void drawsAtTheScreensResolutionAndTheCaptionsFit() {
+        RecordingDriver driver;
+        driver.fillSamples = constantsPerChannel(4, {0, 1 << 23, 1 << 23, 1 << 23}); // channel 0 at 0 V
+        Window w(driver);
+        ui::XScale& x = w.window;
+        x.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x));
+        x.load();
+        QTRY_VERIFY(driver.calls.size() >= 10);
+        x.Timer1->stop();
+        const qreal ratio = x.devicePixelRatioF();
+        const QImage& image = x.Picture1->backBuffer();
+        QCOMPARE(image.size(), (QSizeF(737, 369) * ratio).toSize());
+        QCOMPARE(image.devicePixelRatio(), ratio);
+        // A flat line is one device pixel thick at any scale.
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            lit += image.pixel(image.width() / 2, y) == ui::kStandardColours[0] ? 1 : 0;
+        }
+        QCOMPARE(lit, 1);
+        for (QPushButton* button : {x.SetTimeLength, x.SetYScale, x.GetInformation, x.SesUserInformation}) {
+            const int needed = button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(needed + 6 <= button->width(), qPrintable(button->text()));
+        }
+    }
+
+    void everyControlHasAnAccessibleNameAndRole() {
+        RecordingDriver driver;
+        Window w(driver);
+        ui::XScale& x = w.window;
+        x.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x));
+        struct Expected {
+            QWidget* control;
+            QString name;
+            QAccessible::Role role;
+        };
+        QList<Expected> expected;
+        for (int i = 0; i < 16; ++i) {
+            expected.append(
+                {x.Value(i), QString::fromUtf8("通道 %1 平均电压").arg(i), QAccessible::EditableText});
+        }
+        expected.append({x.SetTimeLength, x.SetTimeLength->text(), QAccessible::Button});
+        expected.append({x.SetYScale, x.SetYScale->text(), QAccessible::Button});
+        expected.append({x.GetInformation, x.GetInformation->text(), QAccessible::Button});
+        expected.append({x.SesUserInformation, x.SesUserInformation->text(), QAccessible::Button});
+        expected.append({x.TimeLength, QString::fromUtf8("X轴时间，单位秒"), QAccessible::EditableText});
+        expected.append({x.YScale, QString::fromUtf8("Y轴范围，单位V"), QAccessible::EditableText});
+        expected.append({x.Picture1, QString::fromUtf8("波形图"), QAccessible::Chart});
+        for (const Expected& e : expected) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(e.control);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), e.name);
+            QCOMPARE(accessible->role(), e.role);
+        }
+        x.load();
+        x.Timer1->stop();
+        const QString description =
+            QAccessible::queryAccessibleInterface(x.Picture1)->text(QAccessible::Description);
+        QVERIFY2(description.contains(QStringLiteral("1024")) &&
+                     description.contains(QStringLiteral("上 5 V")),
+                 qPrintable(description));
+        QVERIFY(!QAccessible::queryAccessibleInterface(x.Value(3))->text(QAccessible::Description).isEmpty());
+    }
+
     void startUpProbesTheDeviceAndStartsTheTimer() {
         RecordingDriver driver;
         driver.descriptor = "QZT-DAQ-02";
@@ -211,14 +277,15 @@ private slots:
         QTRY_VERIFY(driver.calls.size() >= 10);
         w.window.Timer1->stop();
         const QImage& image = w.window.Picture1->backBuffer();
-        QCOMPARE(image.size(), QSize(737, 369));
-        const auto rowOf = [](double volts) {
-            return static_cast<int>(std::floor((5.0 - volts) / 10.0 * 369));
+        const int rows = image.height();
+        const auto rowOf = [rows](double volts) {
+            return static_cast<int>(std::floor((5.0 - volts) / 10.0 * rows));
         };
-        QCOMPARE(image.pixel(300, rowOf(2.58)), ui::kStandardColours[1]);
-        QCOMPARE(image.pixel(300, rowOf(-2.58)), ui::kStandardColours[2]);
-        QCOMPARE(image.pixel(300, rowOf(0.0)), ui::kStandardColours[3]);
-        QCOMPARE(image.pixel(300, rowOf(1.0)), ui::PlotSurface::kBackground);
+        const int column = image.width() / 2;
+        QCOMPARE(image.pixel(column, rowOf(2.58)), ui::kStandardColours[1]);
+        QCOMPARE(image.pixel(column, rowOf(-2.58)), ui::kStandardColours[2]);
+        QCOMPARE(image.pixel(column, rowOf(0.0)), ui::kStandardColours[3]);
+        QCOMPARE(image.pixel(column, rowOf(1.0)), ui::PlotSurface::kBackground);
     }
 
     void anUnpluggedDeviceShowsTheMessageOnceWithNoTickBehindItAndEnds() {
@@ -396,10 +463,10 @@ private slots:
         const QImage& image = w.window.Picture1->backBuffer();
         int row = -1;
         for (int y = 0; y < image.height() && row < 0; ++y) {
-            row = image.pixel(400, y) == ui::kStandardColours[0] ? y : -1;
+            row = image.pixel(image.width() / 2, y) == ui::kStandardColours[0] ? y : -1;
         }
         QVERIFY(row >= 0);
-        QCOMPARE(row, static_cast<int>(std::floor((2.5 - 2.0) / 5.0 * 369)));
+        QCOMPARE(row, static_cast<int>(std::floor((2.5 - 2.0) / 5.0 * image.height())));
         QVERIFY(row < image.height() / 2);
     }
 
