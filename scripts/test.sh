@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds XScale and runs every test: the suite in a release build, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer (a finding fails the run), the fuzz targets for a
-# bounded time, and the Windows binding's tests under Wine. The last line adds them all up.
+# bounded time, the Windows binding's tests under Wine, and the .deb installed on a clean system. The
+# last line adds them all up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,7 @@ LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
 
 scripts/test-fuzz.sh | tee -a "$log"
 scripts/test-windows.sh | tee -a "$log"
+scripts/test-package.sh | tee -a "$log"
 
 # "100% tests passed, 0 tests failed out of 233", "fuzz: 4 passed, 0 failed", "wine: 16 passed, 0 failed"
 passed=$(sed -n -e 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' \

@@ -5,10 +5,13 @@
 #include "ui/XScaleWindow.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(xscale::ui::kApplicationTitle));
+    QApplication::setDesktopFileName(QStringLiteral("xscale"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/xscale/xscale-256.png")));
     xscale::ui::useChineseInterfaceFont();
 
     xscale::driver::DriverLibrary driver(xscale::driver::executableDirectory());

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the .deb with cpack, installs it on a clean Debian 12 system made with debootstrap, and starts
+# the installed program there on the installed simulated device: it must still be running after a few
+# seconds, with the driver library from its own folder bound.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup-debian.sh run
+packages=(debootstrap dpkg-dev)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+if [ ${#missing[@]} -gt 0 ]; then
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=build/package
+cmake -S . -B "$build/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXSCALE_BUILD_TESTS=OFF -DXSCALE_BUILD_BENCH=OFF
+cmake --build "$build/build"
+(cd "$build/build" && cpack)
+deb=$(ls "$build"/build/xscale_*_amd64.deb)
+
+# The same Debian mirror this machine installs from.
+mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -n 1)
+[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $0 !~ /security/ { print $2; exit }' /etc/apt/sources.list)
+root="$build/root"
+if [ ! -x "$root/usr/bin/apt-get" ]; then
+    as_root rm -rf "$root"
+    as_root debootstrap --variant=minbase bookworm "$root" "$mirror"
+fi
+
+cleanup() {
+    as_root umount "$root/proc" 2>/dev/null || true
+}
+trap cleanup EXIT
+as_root mount -t proc proc "$root/proc"
+as_root cp "$deb" "$root/tmp/xscale.deb"
+as_root chroot "$root" apt-get update -qq
+as_root chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/xscale.deb
+
+# Started from a working folder of its own, as a user would; it must run on until stopped.
+as_root chroot "$root" sh -c '
+    cd /tmp && QT_QPA_PLATFORM=offscreen xscale & pid=$!
+    sleep 4
+    if ! kill -0 $pid 2>/dev/null; then wait $pid; echo "package: the installed program ended (status $?)"; exit 1; fi
+    if ! grep -q "/usr/lib/xscale/QZT Driver _STD.so" /proc/$pid/maps; then
+        echo "package: the installed simulated device is not bound"; kill $pid; exit 1
+    fi
+    kill $pid
+    echo "package: the installed program runs on /usr/lib/xscale/QZT Driver _STD.so"
+'
+echo "package: 1 passed, 0 failed"
