@@ -61,7 +61,9 @@ for target in "${targets[@]}"; do
     # The run grows its own copy, so the committed seeds stay as they are; what earlier runs found is kept.
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
-    cp -n fuzz/corpus/"$target"/* "$corpus"/
+    for seed in fuzz/corpus/"$target"/*; do
+        [ -e "$corpus/${seed##*/}" ] || cp "$seed" "$corpus"/
+    done
     echo "== $target: fuzzing for ${seconds}s"
     if "$binary" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus"; then
