@@ -1,5 +1,6 @@
 #include "ui/RangeCommands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -61,6 +62,35 @@ bool isDecimalNumber(std::string_view text) {
     return i == text.size();
 }
 
+// The power of ten of a well-formed unsigned number's first significant digit (1234.5 -> 3,
+// 0.00123e2 -> -1), saturated far beyond any double's range. Only the sign matters to the caller: a
+// number beyond a double's range is either too large or too small.
+long long decimalExponent(std::string_view text) {
+    const std::size_t exponentAt = std::min(text.find_first_of("eE"), text.size());
+    const std::string_view mantissa = text.substr(0, exponentAt);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) {
+        return 0;
+    }
+    long long exponent =
+        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
+    constexpr long long kFar = 1'000'000'000;
+    if (exponentAt < text.size()) {
+        std::string_view written = text.substr(exponentAt + 1);
+        const bool negative = written.starts_with('-');
+        if (written.starts_with('-') || written.starts_with('+')) {
+            written.remove_prefix(1);
+        }
+        long long magnitude = 0;
+        for (const char digit : written) {
+            magnitude = std::min(magnitude * 10 + (digit - '0'), kFar);
+        }
+        exponent += negative ? -magnitude : magnitude;
+    }
+    return std::clamp(exponent, -kFar, kFar);
+}
+
 } // namespace
 
 std::optional<double> readDecimal(std::string_view text) {
@@ -75,9 +105,7 @@ std::optional<double> readDecimal(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range) {
-        const std::size_t exponent = text.find_first_of("eE");
-        const bool tiny = exponent != std::string_view::npos && text.substr(exponent + 1).starts_with('-');
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        value = decimalExponent(text) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (error != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
     }
