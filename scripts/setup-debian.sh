@@ -2,6 +2,7 @@
 # Installs what building, running and testing XScale needs on Debian 12, and only what is missing.
 # Usage: scripts/setup-debian.sh [run|test]
 set -euo pipefail
+source "$(dirname "$0")/lib/packages.sh"
 
 purpose=${1:-run}
 packages=(
@@ -14,22 +15,7 @@ if [ "$purpose" = test ]; then
     packages+=(locales)
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
-
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 # One locale with a decimal comma, so the tests can show that numbers ignore the locale.
 if [ "$purpose" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then

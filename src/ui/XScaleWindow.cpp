@@ -235,21 +235,15 @@ void XScale::onSetYScale() {
     }
 }
 
-void XScale::onGetInformation() {
-    withDriver([this] {
-        const auto outcome = getInformation(
-            driver_, state_, codePage_, [this](const driver::FixedText& shown) { inform(shownText(shown)); });
-        if (outcome == acquisition::DeviceOutcome::NoHardware) {
-            noHardwareStop();
-        }
-    });
-}
+void XScale::onGetInformation() { runInformationCommand(getInformation); }
 
-void XScale::onSesUserInformation() {
-    withDriver([this] {
-        const auto outcome = setUserInformation(
-            driver_, state_, codePage_, [this](const driver::FixedText& shown) { inform(shownText(shown)); });
-        if (outcome == acquisition::DeviceOutcome::NoHardware) {
+void XScale::onSesUserInformation() { runInformationCommand(setUserInformation); }
+
+template <typename Command>
+void XScale::runInformationCommand(Command command) {
+    withDriver([&] {
+        const auto show = [this](const driver::FixedText& shown) { inform(shownText(shown)); };
+        if (command(driver_, state_, codePage_, show) == acquisition::DeviceOutcome::NoHardware) {
             noHardwareStop();
         }
     });

@@ -73,6 +73,9 @@ private:
     void onSetYScale();
     void onGetInformation();
     void onSesUserInformation();
+    // Opens the device, exchanges one text and shows it, the device open until the box is dismissed.
+    template <typename Command>
+    void runInformationCommand(Command command);
 
     // Shows a box with no tick running behind it; ticks resume once it is dismissed.
     void inform(const QString& text);
