@@ -50,12 +50,17 @@ for target in "${targets[@]}"; do
         [ -e "$corpus/${seed##*/}" ] || cp "$seed" "$corpus"/
     done
     echo "== $target: fuzzing for ${seconds}s"
+    # libFuzzer reports every new input; keep that in a log and show its final statistics, or on a
+    # failure the end of it.
+    output="$build/$target.log"
     if "$binary" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$artifacts/" "$corpus"; then
+        -artifact_prefix="$artifacts/" "$corpus" > "$output" 2>&1; then
+        grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$output" || true
         passed=$((passed + 1))
     else
+        tail -n 60 "$output"
         failed=$((failed + 1))
-        failures+=("$target (input kept in $artifacts/)")
+        failures+=("$target (input kept in $artifacts/, log in $output)")
     fi
 done
 
