@@ -12,7 +12,8 @@ packages=(
     fonts-wqy-microhei
 )
 if [ "$purpose" = test ]; then
-    packages+=(locales)
+    # A locale with a decimal comma; a real X display and a keyboard for the copied-program test.
+    packages+=(locales xvfb xauth xdotool)
 fi
 
 install_missing "${packages[@]}"

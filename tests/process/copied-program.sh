@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The real program, copied to folders of its own as a user would install it, on a real X display
+# (Xvfb), its boxes answered with the keyboard:
+#   1. with a driver library of that name beside the copy, start-up makes exactly the probe's three calls;
+#   2. with the library only in the working directory, it is not loaded: a box names the file and the
+#      program ends with status 1 once the box is answered;
+#   3. with a device that does not answer, the no-hardware box shows, and the program has ended (status
+#      2) once it is answered.
+# Usage: copied-program.sh <xscale executable> <folder of the logging driver>
+set -uo pipefail
+program=$1
+drivers=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XSCALE_TEST_DRIVER_LOG=$scratch/calls.log
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+# Starts the copy in $1 (working directory $2), waits for its box, presses Enter, and echoes the status.
+answer_box_and_wait() {
+    local folder=$1 workdir=$2 pid status=
+    (cd "$workdir" && exec "$folder/xscale") &
+    pid=$!
+    for _ in $(seq 50); do
+        windows=$(xdotool search --name '^XScale$' 2>/dev/null)
+        if [ -n "$windows" ]; then
+            # No window manager here: give the box the keyboard focus directly, then press Enter.
+            for window in $windows; do
+                kill -0 "$pid" 2>/dev/null || break
+                xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1
+                sleep 0.3
+            done
+            break
+        fi
+        sleep 0.2
+    done
+    for _ in $(seq 50); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            break
+        fi
+        sleep 0.1
+    done
+    if [ -z "$status" ]; then
+        kill "$pid" 2>/dev/null
+        status=running
+    fi
+    echo "$status"
+}
+
+# 1. A library of the driver's name beside a copy of the program.
+mkdir -p "$scratch/beside"
+cp "$program" "$scratch/beside/xscale"
+cp "$drivers/QZT Driver _STD.so" "$scratch/beside/"
+(cd "$scratch" && exec "$scratch/beside/xscale") &
+pid=$!
+sleep 2
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+expected=$'QZT_OpenDevice(0)\nQZT_GetDeviceDescriptor(text, 64, 5)\nQZT_CloseDevice(5)'
+probe=$(head -n 3 "$XSCALE_TEST_DRIVER_LOG" 2>/dev/null)
+[ "$probe" = "$expected" ] || fail "start-up calls were: $probe"
+echo "probe calls: $(echo "$probe" | tr '\n' ' ')"
+
+# 2. The library in the working directory only.
+rm -f "$XSCALE_TEST_DRIVER_LOG"
+mkdir -p "$scratch/alone" "$scratch/decoy"
+cp "$program" "$scratch/alone/xscale"
+cp "$drivers/QZT Driver _STD.so" "$scratch/decoy/"
+status=$(answer_box_and_wait "$scratch/alone" "$scratch/decoy")
+[ "$status" = 1 ] || fail "with the library only in the working directory the status was $status"
+[ ! -s "$XSCALE_TEST_DRIVER_LOG" ] || fail "the library in the working directory was called"
+echo "library in the working directory only: status $status"
+
+# 3. No device answers.
+rm -f "$XSCALE_TEST_DRIVER_LOG"
+status=$(XSCALE_TEST_DRIVER_OPEN=-1 answer_box_and_wait "$scratch/beside" "$scratch")
+[ "$status" = 2 ] || fail "with no device the status was $status"
+[ "$(cat "$XSCALE_TEST_DRIVER_LOG")" = "QZT_OpenDevice(0)" ] || fail "with no device the calls were: $(cat "$XSCALE_TEST_DRIVER_LOG")"
+echo "no device: status $status"
+
+echo "copied program: $((3 - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
