@@ -167,6 +167,31 @@ private slots:
         }
     }
 
+    void theSurfaceRepaintsFromItsBackBuffer() {
+        RecordingDriver driver;
+        driver.fillSamples = constantsPerChannel(4, {1 << 22, -(1 << 22), 0, 1 << 21});
+        Window w(driver);
+        ui::XScale& x = w.window;
+        x.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x));
+        x.Picture1->drawLine(0, 0, 1, 1, ui::kStandardColours[15]);
+        // Before start-up turns persistent drawing on, nothing drawn is kept on the screen.
+        QImage shown = x.Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2), ui::PlotSurface::kBackground);
+        x.load();
+        QTRY_VERIFY(driver.calls.size() >= 10);
+        x.Timer1->stop();
+        // Covered and uncovered: the surface is painted again from the back buffer, pixel for pixel.
+        x.hide();
+        x.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x));
+        shown = x.Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shown.setDevicePixelRatio(1);
+        QImage kept = x.Picture1->backBuffer().copy();
+        kept.setDevicePixelRatio(1);
+        QCOMPARE(shown, kept);
+    }
+
     void everyControlHasAnAccessibleNameAndRole() {
         RecordingDriver driver;
         Window w(driver);
