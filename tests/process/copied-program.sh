@@ -13,6 +13,8 @@ drivers=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XSCALE_TEST_DRIVER_LOG=$scratch/calls.log
+# On the X display, whatever platform the rest of the suite runs offscreen on.
+export QT_QPA_PLATFORM=xcb
 failures=0
 fail() {
     echo "FAILED: $*"
