@@ -80,6 +80,7 @@ void BM_RenderEverySegment(benchmark::State& state) {
 void blocks(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgNames({"channels", "samples"});
     benchmark->Args({2, 499'840});
+    benchmark->Args({8, 124'960});
     benchmark->Args({16, 62'480});
     benchmark->Args({4, 1024});
     benchmark->Unit(benchmark::kMicrosecond);
