@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup-debian.sh run
 source scripts/lib/packages.sh
-install_missing debootstrap dpkg-dev
+install_missing debootstrap dpkg-dev file
 
 build=build/package
 cmake -S . -B "$build/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXSCALE_BUILD_TESTS=OFF -DXSCALE_BUILD_BENCH=OFF
