@@ -15,9 +15,13 @@ cmake --build "$build/build"
 (cd "$build/build" && cpack)
 deb=$(ls "$build"/build/xscale_*_amd64.deb)
 
-# The same Debian mirror this machine installs from.
-mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -n 1)
-[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $0 !~ /security/ { print $2; exit }' /etc/apt/sources.list)
+# The same Debian mirror this machine installs from (deb822 sources or the classic list).
+mirror=$({ sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources
+           awk '$1 == "deb" { print $2 }' /etc/apt/sources.list; } 2>/dev/null | grep -v security | head -n 1 || true)
+if [ -z "$mirror" ]; then
+    echo "package: no Debian mirror found in this machine's apt sources"
+    exit 1
+fi
 root="$build/root"
 if [ ! -x "$root/usr/bin/apt-get" ]; then
     as_root rm -rf "$root"
