@@ -2,6 +2,7 @@
 // completes against how many the signal's duration allows.
 //   xscale_bench --benchmark_filter=KeepsUp
 
+#include "AnsweringBoxes.h"
 #include "ForwardingDriver.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
@@ -18,23 +19,6 @@
 namespace {
 
 using namespace xscale;
-
-// Counts the blocks read.
-class CountingDriver final : public fakes::ForwardingDriver {
-public:
-    using ForwardingDriver::ForwardingDriver;
-    int blocksRead = 0;
-    int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
-        ++blocksRead;
-        return ForwardingDriver::dataIn(samples, count, handle);
-    }
-};
-
-class NoBoxes final : public ui::MessageBoxes {
-public:
-    QString said;
-    void inform(QWidget*, const QString& text) override { said = text; }
-};
 
 QApplication& application() {
     static int argc = 1;
@@ -57,12 +41,12 @@ void BM_WindowKeepsUpWithRealTimeDevice(benchmark::State& bench) {
     int blocks = 0;
     for (auto _ : bench) {
         driver::DriverLibrary library{std::filesystem::path(XSCALE_SIM_DIR)};
-        CountingDriver counting(library);
-        NoBoxes boxes;
+        fakes::BlockCountingDriver counting(library);
+        fakes::AnsweringBoxes boxes;
         ui::XScale window(counting, boxes, driver::AnsiCodePage::system());
         window.load();
         if (window.hasEnded()) {
-            bench.SkipWithError(boxes.said.toStdString().c_str());
+            bench.SkipWithError(boxes.shown.join(QLatin1Char('\n')).toStdString().c_str());
             return;
         }
         window.show();
@@ -71,7 +55,7 @@ void BM_WindowKeepsUpWithRealTimeDevice(benchmark::State& bench) {
         QTimer::singleShot(kMilliseconds, &app, &QCoreApplication::quit);
         app.exec();
         seconds = clock.nsecsElapsed() / 1e9;
-        blocks = counting.blocksRead;
+        blocks = counting.blocks;
     }
     // Each start-up block asks for 256 + 4 x 1024 entries: 1088 frames, 34 ms of signal.
     const double allowed = seconds / (1088.0 / 32000.0);

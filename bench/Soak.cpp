@@ -2,6 +2,7 @@
 // the resident set must not grow after warm-up, and the tick time must not drift.
 //   xscale_soak [ticks]      (default 10000; prints the figures and fails when either grows)
 
+#include "AnsweringBoxes.h"
 #include "ForwardingDriver.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
@@ -55,15 +56,6 @@ private:
     QElapsedTimer clock_;
 };
 
-class PrintedBoxes final : public ui::MessageBoxes {
-public:
-    int shown = 0;
-    void inform(QWidget*, const QString& text) override {
-        ++shown;
-        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
-    }
-};
-
 double meanMilliseconds(const std::vector<qint64>& times, std::size_t from, std::size_t count) {
     return static_cast<double>(times[from + count] - times[from]) / static_cast<double>(count) / 1e6;
 }
@@ -82,7 +74,8 @@ int main(int argc, char* argv[]) {
 
     driver::DriverLibrary library{std::filesystem::path(XSCALE_SIM_DIR)};
     TimingDriver timing(library);
-    PrintedBoxes boxes;
+    fakes::AnsweringBoxes boxes;
+    boxes.whileShown = [&] { std::fprintf(stderr, "box: %s\n", boxes.shown.last().toUtf8().constData()); };
     ui::XScale window(timing, boxes, driver::AnsiCodePage::system());
     window.load();
     if (window.hasEnded()) {
@@ -121,7 +114,7 @@ int main(int argc, char* argv[]) {
     std::printf("tick time over %zu ticks after warm-up: %.3f ms, over the last %zu: %.3f ms\n", window1000,
                 early, window1000, late);
 
-    bool failed = boxes.shown > 0;
+    bool failed = !boxes.shown.isEmpty();
 #if !defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer the quarantine holds freed memory, so only a plain build judges the growth.
     failed = failed || residentAtEnd - residentAfterWarmUp > 1024;

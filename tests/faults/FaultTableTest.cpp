@@ -2,6 +2,7 @@
 // binding: either it goes on, or it ends through the box that says why. AddressSanitizer watches every
 // row for reads and writes outside the buffers.
 
+#include "AnsweringBoxes.h"
 #include "ForwardingDriver.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
@@ -18,27 +19,11 @@
 #include <filesystem>
 
 using namespace xscale;
+using fakes::AnsweringBoxes;
 
 namespace {
 
 const QString kNoHardware = QString::fromUtf8("未检测到硬件，请检查设备连接！");
-
-class AnsweringBoxes final : public ui::MessageBoxes {
-public:
-    QStringList shown;
-    void inform(QWidget*, const QString& text) override { shown << text; }
-};
-
-class CountingDriver final : public fakes::ForwardingDriver {
-public:
-    using ForwardingDriver::ForwardingDriver;
-    int blocks = 0;
-    int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
-        const int32_t result = ForwardingDriver::dataIn(samples, count, handle);
-        ++blocks;
-        return result;
-    }
-};
 
 enum class Action { StartUp, Ticks, GetInformation, SesUserInformation };
 
@@ -113,7 +98,7 @@ private slots:
             : library == "none" ? std::filesystem::path(empty.path().toStdString())
                                 : std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / library.toStdString();
         driver::DriverLibrary binding(folder);
-        CountingDriver counting(binding);
+        fakes::BlockCountingDriver counting(binding);
         AnsweringBoxes boxes;
         ui::XScale window(counting, boxes, driver::AnsiCodePage("ASCII"));
 

@@ -39,4 +39,16 @@ private:
     driver::DriverApi& inner_;
 };
 
+// Counts the blocks read.
+class BlockCountingDriver final : public ForwardingDriver {
+public:
+    using ForwardingDriver::ForwardingDriver;
+    int blocks = 0;
+    int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
+        const int32_t result = ForwardingDriver::dataIn(samples, count, handle);
+        ++blocks;
+        return result;
+    }
+};
+
 } // namespace xscale::fakes

@@ -1,6 +1,7 @@
 // The window on a recording stand-in for the driver, and on real libraries of the driver's name.
 
 #include "ui/XScaleWindow.h"
+#include "AnsweringBoxes.h"
 #include "RecordingDriver.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
@@ -25,6 +26,7 @@
 #include <sstream>
 
 using namespace xscale;
+using fakes::AnsweringBoxes;
 using fakes::RecordingDriver;
 
 namespace {
@@ -32,19 +34,6 @@ namespace {
 const QString kNoHardware = QString::fromUtf8("未检测到硬件，请检查设备连接！");
 // The box is given "Valtage(单位V)" and CR LF; a text box stores the line break as one paragraph end.
 const QString kChannelBoxText = QString::fromUtf8("Valtage(单位V)\n");
-
-// Answers every box at once, after running `whileShown` as if the user were still reading it.
-class AnsweringBoxes final : public ui::MessageBoxes {
-public:
-    QStringList shown;
-    std::function<void()> whileShown;
-    void inform(QWidget*, const QString& text) override {
-        shown << text;
-        if (whileShown) {
-            whileShown();
-        }
-    }
-};
 
 struct Window {
     explicit Window(driver::DriverApi& driver) : window(driver, boxes, driver::AnsiCodePage("ASCII")) {}
