@@ -21,34 +21,33 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Starts the copy in $1 (working directory $2), waits for its box, presses Enter, and echoes the status.
+# Slow start-ups (a sanitizer build on a busy two-core machine) must not read as failures: every wait
+# below runs until its deadline, not for a fixed number of tries.
+deadline_seconds=90
+
+# Starts the copy in $1 (working directory $2), answers its box with Enter until the process ends, and
+# echoes the status ("running" if it is still running at the deadline).
 answer_box_and_wait() {
-    local folder=$1 workdir=$2 pid status=
+    local folder=$1 workdir=$2 pid status= window
     (cd "$workdir" && exec "$folder/xscale") &
     pid=$!
-    for _ in $(seq 50); do
-        windows=$(xdotool search --name '^XScale$' 2>/dev/null)
-        if [ -n "$windows" ]; then
-            # No window manager here: give the box the keyboard focus directly, then press Enter.
-            for window in $windows; do
-                kill -0 "$pid" 2>/dev/null || break
-                xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1
-                sleep 0.3
-            done
-            break
-        fi
-        sleep 0.2
-    done
-    for _ in $(seq 50); do
+    local end=$((SECONDS + deadline_seconds))
+    while [ "$SECONDS" -lt "$end" ]; do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
             status=$?
             break
         fi
-        sleep 0.1
+        # No window manager here: give the box the keyboard focus directly, then press Enter. A press
+        # that arrives before the box can take it is simply repeated on the next round.
+        for window in $(xdotool search --name '^XScale$' 2>/dev/null); do
+            timeout 5 xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1
+        done
+        sleep 0.5
     done
     if [ -z "$status" ]; then
         kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
         status=running
     fi
     echo "$status"
@@ -60,7 +59,10 @@ cp "$program" "$scratch/beside/xscale"
 cp "$drivers/QZT Driver _STD.so" "$scratch/beside/"
 (cd "$scratch" && exec "$scratch/beside/xscale") &
 pid=$!
-sleep 2
+end=$((SECONDS + deadline_seconds))
+while [ "$SECONDS" -lt "$end" ] && [ "$(wc -l <"$XSCALE_TEST_DRIVER_LOG" 2>/dev/null || echo 0)" -lt 3 ]; do
+    sleep 0.2
+done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 expected=$'QZT_OpenDevice(0)\nQZT_GetDeviceDescriptor(text, 64, 5)\nQZT_CloseDevice(5)'
