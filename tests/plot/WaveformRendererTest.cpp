@@ -132,6 +132,20 @@ testing::AssertionResult samePicture(const GuardedImage& expected, const Guarded
     return testing::AssertionFailure() << message.str();
 }
 
+// One block drawn into fresh images both ways: segment by segment (the expected picture) and by renderer.
+struct BothWays {
+    GuardedImage expected;
+    GuardedImage actual;
+};
+
+BothWays renderBothWays(WaveformRenderer& renderer, int width, int height, const PlotCoordinates& coordinates,
+                        const ChannelBlock& block) {
+    BothWays drawn{GuardedImage(width, height), GuardedImage(width, height)};
+    renderEverySegment(drawn.expected.view(), coordinates, block, kColors);
+    renderer.render(drawn.actual.view(), coordinates, block, kColors);
+    return drawn;
+}
+
 enum class Signal {
     Square,
     Spike,
@@ -293,24 +307,26 @@ std::vector<double> makeVolts(Signal signal, int channels, int samples) {
     return volts;
 }
 
+// A fixture's signal on `channels` channels of `samples` samples each, drawn both ways.
+BothWays renderFixtureBothWays(WaveformRenderer& renderer, const Fixture& fixture, int channels,
+                               int samples) {
+    const std::vector<double> volts = makeVolts(fixture.signal, channels, samples);
+    return renderBothWays(renderer, fixture.width, fixture.height, coordinatesFor(fixture, samples),
+                          ChannelBlock{volts.data(), channels, samples});
+}
+
 class FastMatchesEverySegment : public testing::TestWithParam<std::tuple<Fixture, int>> {};
 
 TEST_P(FastMatchesEverySegment, SamePixels) {
     const auto& [fixture, channels] = GetParam();
     const int samples =
         fixture.samplesPerChannel > 0 ? fixture.samplesPerChannel : kMillionSegments / channels;
-    const std::vector<double> volts = makeVolts(fixture.signal, channels, samples);
-    const ChannelBlock block{volts.data(), channels, samples};
-    const PlotCoordinates coordinates = coordinatesFor(fixture, samples);
-
-    GuardedImage expected(fixture.width, fixture.height);
-    GuardedImage actual(fixture.width, fixture.height);
-    renderEverySegment(expected.view(), coordinates, block, kColors);
     WaveformRenderer renderer;
-    renderer.render(actual.view(), coordinates, block, kColors);
+    const BothWays drawn = renderFixtureBothWays(renderer, fixture, channels, samples);
 
-    ASSERT_LT(expected.countOf(kBackground), fixture.width * fixture.height) << "the fixture draws nothing";
-    EXPECT_TRUE(samePicture(expected, actual));
+    ASSERT_LT(drawn.expected.countOf(kBackground), fixture.width * fixture.height)
+        << "the fixture draws nothing";
+    EXPECT_TRUE(samePicture(drawn.expected, drawn.actual));
 }
 
 std::string fixtureName(const testing::TestParamInfo<FastMatchesEverySegment::ParamType>& info) {
@@ -329,15 +345,10 @@ TEST(WaveformRenderer, ReusedAcrossBlocksMatchesEverySegment) {
     for (const int channels : {16, 2, 8, 4, 6, 3, 1, 10}) {
         for (const char* name : {"SineNoise", "FewerSamplesThanColumns", "OneSampleSpike"}) {
             const Fixture& fixture = fixtureNamed(name);
-            const int samples = fixture.samplesPerChannel;
-            const std::vector<double> volts = makeVolts(fixture.signal, channels, samples);
-            const ChannelBlock block{volts.data(), channels, samples};
-            const PlotCoordinates coordinates = coordinatesFor(fixture, samples);
-            GuardedImage expected(fixture.width, fixture.height);
-            GuardedImage actual(fixture.width, fixture.height);
-            renderEverySegment(expected.view(), coordinates, block, kColors);
-            renderer.render(actual.view(), coordinates, block, kColors);
-            EXPECT_TRUE(samePicture(expected, actual)) << fixture.name << ", " << channels << " channels";
+            const BothWays drawn =
+                renderFixtureBothWays(renderer, fixture, channels, fixture.samplesPerChannel);
+            EXPECT_TRUE(samePicture(drawn.expected, drawn.actual))
+                << fixture.name << ", " << channels << " channels";
         }
     }
 }
@@ -349,26 +360,22 @@ TEST(WaveformRenderer, HigherChannelCoversLowerWhereTheyOverlap) {
         volts[2 * k + 1] = volts[2 * k]; // channel 1 traces channel 0 exactly
     }
     const ChannelBlock block{volts.data(), 2, samples};
-    const PlotCoordinates coordinates{0, 5, samples - 1.0, -5};
-    GuardedImage expected(737, 369);
-    GuardedImage actual(737, 369);
-    renderEverySegment(expected.view(), coordinates, block, kColors);
-    WaveformRenderer().render(actual.view(), coordinates, block, kColors);
+    WaveformRenderer renderer;
+    const BothWays drawn =
+        renderBothWays(renderer, 737, 369, PlotCoordinates{0, 5, samples - 1.0, -5}, block);
 
-    EXPECT_EQ(actual.countOf(kColors[0]), 0);
-    EXPECT_GT(actual.countOf(kColors[1]), 737);
-    EXPECT_TRUE(samePicture(expected, actual));
+    EXPECT_EQ(drawn.actual.countOf(kColors[0]), 0);
+    EXPECT_GT(drawn.actual.countOf(kColors[1]), 737);
+    EXPECT_TRUE(samePicture(drawn.expected, drawn.actual));
 }
 
 TEST(WaveformRenderer, ChannelWithFewerThanTwoSamplesDrawsNothing) {
     const double volts[] = {1.0, 2.0, 3.0};
     for (const ChannelBlock& block : {ChannelBlock{volts, 3, 1}, ChannelBlock{volts, 1, 0}}) {
-        GuardedImage fast(737, 369);
-        GuardedImage every(737, 369);
-        WaveformRenderer().render(fast.view(), PlotCoordinates{0, 5, 10, -5}, block, kColors);
-        renderEverySegment(every.view(), PlotCoordinates{0, 5, 10, -5}, block, kColors);
-        EXPECT_EQ(fast.countOf(kBackground), 737 * 369);
-        EXPECT_EQ(every.countOf(kBackground), 737 * 369);
+        WaveformRenderer renderer;
+        const BothWays drawn = renderBothWays(renderer, 737, 369, PlotCoordinates{0, 5, 10, -5}, block);
+        EXPECT_EQ(drawn.actual.countOf(kBackground), 737 * 369);
+        EXPECT_EQ(drawn.expected.countOf(kBackground), 737 * 369);
     }
 }
 
