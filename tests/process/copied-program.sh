@@ -60,7 +60,7 @@ cp "$drivers/QZT Driver _STD.so" "$scratch/beside/"
 (cd "$scratch" && exec "$scratch/beside/xscale") &
 pid=$!
 end=$((SECONDS + deadline_seconds))
-while [ "$SECONDS" -lt "$end" ] && [ "$(wc -l <"$XSCALE_TEST_DRIVER_LOG" 2>/dev/null || echo 0)" -lt 3 ]; do
+while [ "$SECONDS" -lt "$end" ] && [ "$(cat "$XSCALE_TEST_DRIVER_LOG" 2>/dev/null | wc -l)" -lt 3 ]; do
     sleep 0.2
 done
 kill "$pid" 2>/dev/null
