@@ -22,9 +22,9 @@ namespace {
 // direction but every later conversion to int is defined.
 constexpr double kFar = 1e9;
 
-// Clamps to [-limit, limit].
+// Clamps to [-limit, limit], NaN to -limit, so that no later step meets a NaN.
 inline double clampTo(double value, double limit) {
-    return std::min(std::max(value, -limit), limit);
+    return std::min(std::max(-limit, value), limit);
 }
 
 // Coordinates reach the drawing as float. Clamping first keeps the conversion defined for huge values.

@@ -2,11 +2,13 @@
 // Drawing of waveforms into 32-bit pixels, without Qt, so that a tick can draw a million segments quickly.
 //
 // The line rule (both renderers and drawSegment follow it, so the fast picture is exact):
-//   Each coordinate is rounded to float, then mapped to device pixels in double and clamped to +-1e9
-//   device pixels. A segment covers, in every pixel column c it reaches (c = floor(x0) .. floor(x1)), the
-//   rows floor(min(hA, hB)) .. floor(max(hA, hB)), where hA and hB are its heights at the two ends of its
-//   part inside [c, c + 1] (an end point's own height where the part ends at that point). Rows and columns
-//   outside the image are dropped. Volts must not be NaN; infinities and huge values are fine.
+//   Each coordinate is clamped to +-FLT_MAX and rounded to float, then mapped to device pixels in double
+//   and clamped to +-1e9 device pixels; both clamps take NaN to their lower end. A segment covers, in
+//   every pixel column c it reaches (c = floor(x0) .. floor(x1)), the rows floor(min(hA, hB)) ..
+//   floor(max(hA, hB)), where hA and hB are its heights at the two ends of its part inside [c, c + 1] (an
+//   end point's own height where the part ends at that point). Rows and columns outside the image are
+//   dropped. Any coordinates and any volts are safe; the fast renderer draws the same pixels for any
+//   coordinates and any volts but NaN.
 
 #include "acquisition/PlotCoordinates.h"
 

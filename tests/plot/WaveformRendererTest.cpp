@@ -462,6 +462,44 @@ TEST(LineRule, NothingIsDrawnOutsideTheImage) {
     }
 }
 
+// Coordinates no command sets (huge, tiny, equal or not numbers) map some points to infinities or NaN:
+// still nothing is drawn outside the image, no such value reaches an integer, and both renderers agree.
+// NaN volts are drawn safely too, though the two renderers may then differ.
+TEST(WaveformRenderer, AnyCoordinatesAndVoltsStaySafe) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const int samples = 3000;
+    const double last = samples - 1.0;
+    const PlotCoordinates
+        cases[] =
+            {
+                {0, 1e308, last, -1e308}, // an infinite height per volt difference: NaN rows
+                {-1e308, 5, 1e308, -5},   // an infinite width: NaN columns
+                {0, 5, last, 5},          // no height at all
+                {0, kInf, last, -kInf},   {0, 5e-324, last, -5e-324}, {0, kNaN, last, -5},
+                {kNaN, 5, last, -5},      {0, 5, kNaN, -5},           {-kInf, 5, kInf, -5},
+                {0, -5, 1e-300, 5}, // every sample but the first beyond the right edge
+            };
+    const std::vector<double> walk = makeVolts(Signal::RandomWalk, 4, samples);
+    std::vector<double> withNaN = makeVolts(Signal::FarBeyond, 4, samples);
+    for (std::size_t i = 0; i < withNaN.size(); i += 7) {
+        withNaN[i] = kNaN;
+    }
+    for (const PlotCoordinates& coordinates : cases) {
+        WaveformRenderer renderer;
+        const BothWays drawn =
+            renderBothWays(renderer, 97, 41, coordinates, ChannelBlock{walk.data(), 4, samples});
+        EXPECT_TRUE(samePicture(drawn.expected, drawn.actual))
+            << coordinates.left << ", " << coordinates.top << ", " << coordinates.right << ", "
+            << coordinates.bottom;
+        for (const auto& coordinatesForNaN : {coordinates, PlotCoordinates{0, 5, last, -5}}) {
+            const BothWays nan =
+                renderBothWays(renderer, 97, 41, coordinatesForNaN, ChannelBlock{withNaN.data(), 4, samples});
+            EXPECT_TRUE(nan.expected.guardIntact() && nan.actual.guardIntact());
+        }
+    }
+}
+
 TEST(WaveformRenderer, AllocatesNothingOnceWarm) {
     const std::vector<double> wide = makeVolts(Signal::SineNoise, 16, 4096);
     const std::vector<double> narrow = makeVolts(Signal::RandomWalk, 2, 1024);
