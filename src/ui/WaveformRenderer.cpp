@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define XSCALE_RENDERER_SSE2 1
 #else
