@@ -2,10 +2,11 @@
 // fast waveform renderer: every volt is the documented formula, every mean the documented sum, every
 // text its mean to five places, and the fast picture is the plain one, pixel for pixel.
 //
-// Input: byte 0 picks the channel count (2, 4, 8, 16), byte 1 the view (bits 0-1: the range, bits 2-3:
-// the x window, bit 4: the image size, bit 5: padding at the end of each row); both orientations are
-// drawn. The rest is the block, 32-bit values low byte first, at most 1024 of them so the plain
-// renderer stays quick.
+// Input: byte 0 picks the channel count (2, 4, 8, 16), byte 1 the image (bit 0: its size, bit 1: padding
+// at the end of each row), bytes 2-33 the plot coordinates left, top, right, bottom as doubles, low byte
+// first: any values at all, so also ones no command sets; the picture is also drawn upside down. The
+// rest is the block, 32-bit values low byte first, at most 1024 of them so the plain renderer stays
+// quick.
 
 #include "FuzzDriver.h"
 #include "acquisition/StartUp.h"
@@ -13,6 +14,7 @@
 #include "ui/ChannelAverages.h"
 #include "ui/WaveformRenderer.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +28,19 @@ using namespace xscale;
 namespace {
 
 constexpr std::size_t kMostEntries = 1024;
+constexpr std::size_t kHeaderBytes = 2 + 4 * sizeof(double);
 constexpr int32_t kLeadInMark = 0x5A5A5A5A;
 
 int32_t entryAt(const uint8_t* bytes) {
     uint32_t value = 0;
     std::memcpy(&value, bytes, sizeof value);
     return static_cast<int32_t>(value);
+}
+
+double doubleAt(const uint8_t* bytes) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, bytes, sizeof bits);
+    return std::bit_cast<double>(bits);
 }
 
 // "-?digits.dddddV", never "-0.00000V", and within half a unit of the fifth place of `volts`.
@@ -59,21 +68,34 @@ struct Image {
     Image(int w, int h, std::ptrdiff_t s)
         : width(w), height(h), stride(s), pixels(static_cast<std::size_t>(s) * h, 0xff101010u) {}
     ui::PixelView view() { return {pixels.data(), width, height, stride}; }
+    bool paddingIntact(const Image& untouched) const {
+        for (int y = 0; y < height; ++y) {
+            for (std::ptrdiff_t x = width; x < stride; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y * stride + x);
+                if (pixels[at] != untouched.pixels[at]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (size < 2) {
+    if (size < kHeaderBytes) {
         return 0;
     }
     static constexpr int32_t kChannelCounts[] = {2, 4, 8, 16};
     const int32_t channels = kChannelCounts[data[0] % 4];
-    const uint8_t viewChoice = data[1];
-    const std::size_t entries = std::min((size - 2) / 4, kMostEntries);
+    const uint8_t imageChoice = data[1];
+    acquisition::PlotCoordinates coordinates{doubleAt(data + 2), doubleAt(data + 10), doubleAt(data + 18),
+                                             doubleAt(data + 26)};
+    const std::size_t entries = std::min((size - kHeaderBytes) / 4, kMostEntries);
     std::vector<int32_t> raw(entries);
     for (std::size_t i = 0; i < entries; ++i) {
-        raw[i] = entryAt(data + 2 + 4 * i);
+        raw[i] = entryAt(data + kHeaderBytes + 4 * i);
     }
 
     // The state holds the two large buffers, so one serves every input.
@@ -126,47 +148,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
 
-    static constexpr double kRanges[] = {5.0, 0.25, 1e-6, 2000.0};
-    const double range = kRanges[viewChoice & 3];
-    acquisition::PlotCoordinates coordinates = acquisition::plotCoordinates(state);
-    coordinates.top = range;
-    coordinates.bottom = -range;
-    const double width = coordinates.right;
-    switch ((viewChoice >> 2) & 3) {
-    case 1: // zoomed into the middle
-        coordinates.left = width * 0.25;
-        coordinates.right = width * 0.5 + 0.125;
-        break;
-    case 2: // the block in the middle, room on both sides
-        coordinates.left = -0.5 * width - 0.3;
-        coordinates.right = 1.5 * width + 0.7;
-        break;
-    case 3: // a sliver at the start
-        coordinates.right = 1e-3 * width + 0.01;
-        break;
-    default:
-        break;
-    }
-    if (!(coordinates.left < coordinates.right)) {
-        return 0;
-    }
-    const bool tall = (viewChoice & 16) != 0;
+    const bool tall = (imageChoice & 1) != 0;
     const int imageWidth = tall ? 37 : 64;
     const int imageHeight = tall ? 70 : 32;
-    const std::ptrdiff_t stride = imageWidth + ((viewChoice & 32) != 0 ? 5 : 0);
+    const std::ptrdiff_t stride = imageWidth + ((imageChoice & 2) != 0 ? 5 : 0);
     uint32_t colors[acquisition::kMaxChannels];
     for (int c = 0; c < acquisition::kMaxChannels; ++c) {
         colors[c] = 0xff000000u | static_cast<uint32_t>(c + 1) * 0x0f0b07u;
     }
     const ui::ChannelBlock block{state.Volts.data(), channels, samples};
     static ui::WaveformRenderer renderer; // kept, as the window keeps it, so its scratch is reused
-    // Positive volts upwards, as the window draws them, and downwards.
+    // As given and upside down. The fast renderer draws nothing unless left < right; the plain one
+    // draws whatever such coordinates give, and must stay within the image doing it.
+    const Image untouched(imageWidth, imageHeight, stride);
     for (int orientation = 0; orientation < 2; ++orientation) {
         Image fast(imageWidth, imageHeight, stride);
         Image plain(imageWidth, imageHeight, stride);
         renderer.render(fast.view(), coordinates, block, colors);
         ui::renderEverySegment(plain.view(), coordinates, block, colors);
-        FUZZ_CHECK(fast.pixels == plain.pixels);
+        if (coordinates.left < coordinates.right) {
+            FUZZ_CHECK(fast.pixels == plain.pixels);
+        } else {
+            FUZZ_CHECK(fast.pixels == untouched.pixels);
+            FUZZ_CHECK(plain.paddingIntact(untouched));
+        }
         std::swap(coordinates.top, coordinates.bottom);
     }
     return 0;
