@@ -1,6 +1,40 @@
 #include "driver/DriverLibrary.h"
 
+#include <type_traits>
+
 namespace xscale::driver {
+
+namespace {
+
+// The maker's 32-bit library is __stdcall. Called in the C convention it would leave the stack off by
+// its arguments' bytes after every call, and the other way round crash at once; so the pointers the
+// binding calls through are held here to the convention spelt out, not to QztDriver.h's QZT_CALL.
+#if defined(_WIN32) && !defined(_WIN64)
+#define XSCALE_DRIVER_CONVENTION __stdcall
+#else
+#define XSCALE_DRIVER_CONVENTION
+#endif
+using Call = int32_t(XSCALE_DRIVER_CONVENTION*)(int32_t);
+using TwoIntegerCall = int32_t(XSCALE_DRIVER_CONVENTION*)(int32_t, int32_t);
+using ThreeIntegerCall = int32_t(XSCALE_DRIVER_CONVENTION*)(int32_t, int32_t, int32_t);
+using TextCall = int32_t(XSCALE_DRIVER_CONVENTION*)(char*, int32_t, int32_t);
+using SampleCall = int32_t(XSCALE_DRIVER_CONVENTION*)(int32_t*, int32_t, int32_t);
+#undef XSCALE_DRIVER_CONVENTION
+
+static_assert(std::is_same_v<decltype(&QZT_OpenDevice), Call>);
+static_assert(std::is_same_v<decltype(&QZT_CloseDevice), Call>);
+static_assert(std::is_same_v<decltype(&QZT_GetDeviceDescriptor), TextCall>);
+static_assert(std::is_same_v<decltype(&QZT_Configure), ThreeIntegerCall>);
+static_assert(std::is_same_v<decltype(&QZT_TimeOut), TwoIntegerCall>);
+static_assert(std::is_same_v<decltype(&QZT_Start), Call>);
+static_assert(std::is_same_v<decltype(&QZT_DataIn), SampleCall>);
+static_assert(std::is_same_v<decltype(&QZT_Stop), Call>);
+static_assert(std::is_same_v<decltype(&QZT_GetDeviceInformation), TextCall>);
+static_assert(std::is_same_v<decltype(&QZT_SetUserInformation), TextCall>);
+static_assert(std::is_same_v<decltype(&QZT_GetDeviceID), Call>);
+static_assert(std::is_same_v<decltype(&QZT_ResetDevice), Call>);
+
+} // namespace
 
 DriverBindingError::DriverBindingError(std::string fileName, std::string function, std::string detail)
     : std::runtime_error(function.empty() ? "cannot load " + fileName + ": " + detail
