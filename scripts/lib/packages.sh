@@ -17,3 +17,11 @@ install_missing() {
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
 }
+
+# Lets apt install packages of another architecture, such as i386 for 32-bit Wine.
+add_architecture() {
+    if ! dpkg --print-foreign-architectures | grep -qx "$1"; then
+        as_root dpkg --add-architecture "$1"
+        as_root apt-get update -qq
+    fi
+}

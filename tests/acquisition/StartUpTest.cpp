@@ -1,12 +1,14 @@
 #include "acquisition/StartUp.h"
 
 #include "RecordingDriver.h"
+#include "TestCodePages.h"
 
 #include <gtest/gtest.h>
 
 using namespace xscale::acquisition;
 using xscale::driver::AnsiCodePage;
 using xscale::driver::FixedText;
+using xscale::fakes::kAscii;
 using xscale::fakes::RecordingDriver;
 
 namespace {
@@ -23,7 +25,7 @@ TEST(StartUp, OpensReadsTheDescriptorClosesAndSetsTheDefaults) {
     RecordingDriver driver;
     driver.descriptor = "QZT-DAQ-16 bench";
     AcquisitionState state;
-    EXPECT_EQ(runStartUp(driver, state, AnsiCodePage("ASCII")), DeviceOutcome::Done);
+    EXPECT_EQ(runStartUp(driver, state, AnsiCodePage(kAscii)), DeviceOutcome::Done);
     EXPECT_EQ(driver.calls,
               (std::vector<std::string>{"QZT_OpenDevice(0)", "QZT_GetDeviceDescriptor(text, 64, 7)",
                                         "QZT_CloseDevice(7)"}));
@@ -44,7 +46,7 @@ TEST(StartUp, WithNoDeviceStopsAfterTheOpen) {
     RecordingDriver driver;
     driver.openResults = {-1};
     AcquisitionState state;
-    EXPECT_EQ(runStartUp(driver, state, AnsiCodePage("ASCII")), DeviceOutcome::NoHardware);
+    EXPECT_EQ(runStartUp(driver, state, AnsiCodePage(kAscii)), DeviceOutcome::NoHardware);
     EXPECT_EQ(driver.calls, std::vector<std::string>{"QZT_OpenDevice(0)"});
     EXPECT_EQ(state.DeviceHandle, -1);
 }
@@ -83,7 +85,7 @@ TEST(DescriptorRule, AShortDescriptorLeavesTheNulOfTheFirstLoadAtPositionTen) {
     RecordingDriver driver;
     driver.descriptor = "QZT-8";
     AcquisitionState state;
-    runStartUp(driver, state, AnsiCodePage("ASCII"));
+    runStartUp(driver, state, AnsiCodePage(kAscii));
     EXPECT_EQ(state.ChannelCount, 4);
     EXPECT_EQ(state.DeviceDescriptor.characters()[9], u'\0');
 }

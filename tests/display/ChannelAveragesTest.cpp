@@ -63,7 +63,8 @@ TEST(FormatVolts, ShowsFiveDecimalsAndTheUnit) {
 TEST(FormatVolts, IgnoresTheLocalesDecimalComma) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string restore = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") &&
+        !std::setlocale(LC_NUMERIC, "German_Germany.1252")) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     EXPECT_EQ(formatVolts(1.5), "1.50000V");

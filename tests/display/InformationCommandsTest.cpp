@@ -1,6 +1,7 @@
 #include "ui/InformationCommands.h"
 
 #include "RecordingDriver.h"
+#include "TestCodePages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ using namespace xscale;
 using driver::AnsiCodePage;
 using driver::DriverApi;
 using driver::FixedText;
+using fakes::kAscii;
 using fakes::RecordingDriver;
 
 namespace {
@@ -33,7 +35,7 @@ TEST(InformationCommands, OpenExchangeShowAndCloseOnlyAfterTheBoxIsDismissed) {
         RecordingDriver driver;
         acquisition::AcquisitionState state;
         std::vector<std::string> callsWhileShown;
-        const auto outcome = command.run(driver, state, AnsiCodePage("ASCII"),
+        const auto outcome = command.run(driver, state, AnsiCodePage(kAscii),
                                          [&](const FixedText&) { callsWhileShown = driver.calls; });
         EXPECT_EQ(outcome, acquisition::DeviceOutcome::Done);
         EXPECT_EQ(callsWhileShown, (std::vector<std::string>{"QZT_OpenDevice(0)", command.call}))
@@ -49,7 +51,7 @@ TEST(InformationCommands, WithNoDeviceShowNothingAndCallNothingElse) {
         driver.openResults = {-1};
         acquisition::AcquisitionState state;
         bool shown = false;
-        EXPECT_EQ(command.run(driver, state, AnsiCodePage("ASCII"), [&](const FixedText&) { shown = true; }),
+        EXPECT_EQ(command.run(driver, state, AnsiCodePage(kAscii), [&](const FixedText&) { shown = true; }),
                   acquisition::DeviceOutcome::NoHardware);
         EXPECT_FALSE(shown);
         EXPECT_EQ(driver.calls, std::vector<std::string>{"QZT_OpenDevice(0)"});
@@ -61,7 +63,7 @@ TEST(GetInformation, ShowsTheDevicesMultiLineText) {
     driver.information = "Model: QZT-DAQ-04\r\nSerial: 17\r\nFirmware: 2.1";
     acquisition::AcquisitionState state;
     std::u16string shown;
-    ui::getInformation(driver, state, AnsiCodePage("ASCII"),
+    ui::getInformation(driver, state, AnsiCodePage(kAscii),
                        [&](const FixedText& text) { shown = std::u16string(text.shown()); });
     EXPECT_EQ(shown, u"Model: QZT-DAQ-04\r\nSerial: 17\r\nFirmware: 2.1");
     EXPECT_EQ(driver.textsHandedIn.at(0).bytes, std::string(2048, '\0'));
@@ -73,7 +75,7 @@ TEST(SesUserInformation, HandsTheFixedTextPaddedTo500EveryTime) {
     RecordingDriver driver;
     acquisition::AcquisitionState state;
     for (int press = 0; press < 2; ++press) {
-        ui::setUserInformation(driver, state, AnsiCodePage("ASCII"), [](const FixedText&) {});
+        ui::setUserInformation(driver, state, AnsiCodePage(kAscii), [](const FixedText&) {});
     }
     ASSERT_EQ(driver.textsHandedIn.size(), 2u);
     for (const auto& handedIn : driver.textsHandedIn) {
@@ -87,7 +89,7 @@ TEST(SesUserInformation, ShowsTheTextAsTheCallLeftIt) {
     driver.userInformationReply = [](char* text, int32_t) { std::memcpy(text, "Taken", 5); };
     acquisition::AcquisitionState state;
     std::u16string shown;
-    ui::setUserInformation(driver, state, AnsiCodePage("ASCII"),
+    ui::setUserInformation(driver, state, AnsiCodePage(kAscii),
                            [&](const FixedText& text) { shown = std::u16string(text.shown()); });
     EXPECT_EQ(shown, u"Takenis a VB test.");
     EXPECT_EQ(state.UserInfo.characters().size(), 500u);

@@ -140,7 +140,7 @@ TEST(TimeSpan, TheLongestSpanInTheMessageIsAccepted) {
 
 TEST(TimeSpan, ReadsAPointWhateverTheLocaleSays) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "German_Germany.1252")) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     EXPECT_EQ(sampleCountForTimeSpan("0.1", stateWith(4)).sampleCount, 12800);

@@ -1,31 +1,43 @@
 #include "driver/DriverLibrary.h"
 
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using xscale::driver::DriverBindingError;
 using xscale::driver::DriverLibrary;
+using xscale::fakes::processId;
+using xscale::fakes::setVariable;
+using xscale::fakes::unsetVariable;
 
 namespace {
 
-const fs::path kDrivers = XSCALE_TEST_DRIVERS_DIR;
+#if defined(_WIN32)
+constexpr const char* kDriverFile = "QZT Driver _STD.dll";
+#else
+constexpr const char* kDriverFile = "QZT Driver _STD.so";
+#endif
+
+// Absolute, since Windows binds a library by a path with its drive.
+const fs::path kDrivers = fs::absolute(XSCALE_TEST_DRIVERS_DIR);
 
 class DriverLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch_ = fs::temp_directory_path() / ("xscale-driver-test-" + std::to_string(getpid()));
+        scratch_ = fs::temp_directory_path() / ("xscale-driver-test-" + std::to_string(processId()));
+        // Process ids are soon reused under Wine: a crashed run may have left the folder behind.
+        fs::remove_all(scratch_);
         fs::create_directories(scratch_ / "empty");
         log_ = scratch_ / "calls.log";
-        setenv("XSCALE_TEST_DRIVER_LOG", log_.c_str(), 1);
+        setVariable("XSCALE_TEST_DRIVER_LOG", log_.string());
     }
     void TearDown() override {
-        unsetenv("XSCALE_TEST_DRIVER_LOG");
+        unsetVariable("XSCALE_TEST_DRIVER_LOG");
         fs::remove_all(scratch_);
     }
     std::string loggedCalls() const {
@@ -65,7 +77,7 @@ TEST_F(DriverLibraryTest, AMissingLibraryIsAnErrorThatNamesTheFile) {
         driver.openDevice(0);
         FAIL() << "no error";
     } catch (const DriverBindingError& error) {
-        EXPECT_EQ(error.fileName(), "QZT Driver _STD.so");
+        EXPECT_EQ(error.fileName(), kDriverFile);
         EXPECT_TRUE(error.function().empty());
     }
 }
@@ -88,7 +100,7 @@ TEST_F(DriverLibraryTest, AMissingFunctionIsAnErrorThatNamesItWhileTheOthersStil
         FAIL() << "no error";
     } catch (const DriverBindingError& error) {
         EXPECT_EQ(error.function(), "QZT_DataIn");
-        EXPECT_EQ(error.fileName(), "QZT Driver _STD.so");
+        EXPECT_EQ(error.fileName(), kDriverFile);
     }
     EXPECT_EQ(driver.closeDevice(5), 0);
 }

@@ -1,5 +1,7 @@
 #include "driver/TextPassing.h"
 
+#include "TestCodePages.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +9,12 @@
 using xscale::driver::AnsiCodePage;
 using xscale::driver::FixedText;
 using xscale::driver::passText;
+using xscale::fakes::kAscii;
+using xscale::fakes::kSimplifiedChinese;
+using xscale::fakes::kUtf8;
+using xscale::fakes::kWesternEuropean;
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -35,7 +43,7 @@ const auto leaveAlone = [](char*, int32_t) {};
 
 TEST(TextPassing, HandsTheInitialNulsAndTheLengthAndATerminator) {
     FixedText descriptor(64);
-    const HandedIn seen = pass(descriptor, AnsiCodePage("ASCII"), leaveAlone);
+    const HandedIn seen = pass(descriptor, AnsiCodePage(kAscii), leaveAlone);
     EXPECT_EQ(seen.length, 64);
     EXPECT_EQ(seen.bytes, std::string(64, '\0'));
     EXPECT_EQ(seen.after, '\0');
@@ -45,7 +53,7 @@ TEST(TextPassing, HandsTheInitialNulsAndTheLengthAndATerminator) {
 TEST(TextPassing, HandsAPaddedTextAsItStands) {
     FixedText user(500);
     user.assign(u"Thie is a VB test.");
-    const HandedIn seen = pass(user, AnsiCodePage("ASCII"), leaveAlone);
+    const HandedIn seen = pass(user, AnsiCodePage(kAscii), leaveAlone);
     EXPECT_EQ(seen.bytes, "Thie is a VB test." + std::string(482, ' '));
     EXPECT_EQ(seen.after, '\0');
     EXPECT_EQ(user.characters(), u"Thie is a VB test." + std::u16string(482, u' '));
@@ -53,20 +61,20 @@ TEST(TextPassing, HandsAPaddedTextAsItStands) {
 
 TEST(TextPassing, StoresTheWholeBufferBackIncludingWhatFollowsTheDriversNul) {
     FixedText descriptor(16);
-    pass(descriptor, AnsiCodePage("ASCII"), [](char* buffer, int32_t) { std::memcpy(buffer, "QZT\0", 4); });
+    pass(descriptor, AnsiCodePage(kAscii), [](char* buffer, int32_t) { std::memcpy(buffer, "QZT\0", 4); });
     EXPECT_EQ(descriptor.characters(), u"QZT" + std::u16string(13, u'\0'));
 }
 
 TEST(TextPassing, ADriverThatFillsEveryByteCannotRunPastTheBuffer) {
     FixedText information(2048);
-    const HandedIn seen = pass(information, AnsiCodePage("ASCII"), [](char* buffer, int32_t length) {
+    const HandedIn seen = pass(information, AnsiCodePage(kAscii), [](char* buffer, int32_t length) {
         std::memset(buffer, 'A', static_cast<std::size_t>(length));
     });
     EXPECT_EQ(seen.after, '\0');
     EXPECT_EQ(information.characters(), std::u16string(2048, u'A'));
     // Reading the filled buffer as a C string stops at the terminator the program added.
     std::string asCString;
-    passText(information, AnsiCodePage("ASCII"), [&](char* buffer, int32_t) {
+    passText(information, AnsiCodePage(kAscii), [&](char* buffer, int32_t) {
         asCString = buffer;
         return 0;
     });
@@ -93,27 +101,44 @@ TEST_P(TextPassingCodePages, ConvertsToTheCodePageAndBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextPassingCodePages,
-    ::testing::Values(CodePageCase{"CP1252", u"caf\u00e9 \u00b5V", "caf\xe9 \xb5V"},
+    ::testing::Values(CodePageCase{kWesternEuropean, u"caf\u00e9 \u00b5V", "caf\xe9 \xb5V"},
                       // A double-byte code page: two bytes a character, so the buffer is longer than the
                       // length the driver is given, and the text still comes back whole.
-                      CodePageCase{"GBK", u"\u4e2d\u6587AB",
+                      CodePageCase{kSimplifiedChinese, u"\u4e2d\u6587AB",
                                    "\xd6\xd0\xce\xc4"
                                    "AB"}));
 
 TEST(TextPassing, CharactersTheCodePageLacksBecomeQuestionMarks) {
     FixedText text(4);
     text.assign(u"a\u4e2db\U0001F600");
-    const HandedIn seen = pass(text, AnsiCodePage("CP1252"), leaveAlone);
+    const HandedIn seen = pass(text, AnsiCodePage(kWesternEuropean), leaveAlone);
     EXPECT_EQ(seen.bytes, "a?b?");
 }
 
+// Bytes that are no text in the code page each become U+FFFD (on Windows, what the system's tables make of
+// them), and the text keeps its length.
 TEST(TextPassing, BytesThatAreNotValidTextBecomeReplacementCharacters) {
-    FixedText text(6);
-    pass(text, AnsiCodePage("GBK"), [](char* buffer, int32_t) { std::memcpy(buffer, "ok\xff\x81", 4); });
-    EXPECT_EQ(text.characters().substr(0, 2), u"ok");
-    EXPECT_EQ(text.characters()[2], u'\uFFFD');
-    EXPECT_EQ(text.length(), 6u);
-    FixedText ascii(3);
-    pass(ascii, AnsiCodePage("ASCII"), [](char* buffer, int32_t) { std::memcpy(buffer, "a\x80z", 3); });
-    EXPECT_EQ(ascii.characters(), u"a\uFFFDz");
+    const struct {
+        const char* codePage;
+        const char* bytes;
+        std::u16string characters;
+    } cases[] = {
+        {kUtf8, "ok\xff\x81", u"ok\uFFFD\uFFFD\0\0"s},
+#if defined(_WIN32)
+        // Windows' own tables: 936 maps 0xFF to a private-use character and a lead byte without its
+        // second byte to '?', and 20127 drops the high bit.
+        {kSimplifiedChinese, "ok\xff\x81", u"ok\uF8F5?\0\0"s},
+        {kAscii, "a\x80z", u"a\0z\0\0\0"s},
+#else
+        {kSimplifiedChinese, "ok\xff\x81", u"ok\uFFFD\uFFFD\0\0"s},
+        {kAscii, "a\x80z", u"a\uFFFDz\0\0\0"s},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        FixedText text(6);
+        pass(text, AnsiCodePage(c.codePage),
+             [&](char* buffer, int32_t) { std::memcpy(buffer, c.bytes, std::strlen(c.bytes)); });
+        EXPECT_EQ(text.characters(), c.characters);
+    }
 }

@@ -5,6 +5,8 @@
 #include "driver/DriverLibrary.h"
 #include "driver/TextPassing.h"
 
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,6 +26,8 @@ using xscale::driver::DriverLibrary;
 using xscale::driver::executableDirectory;
 using xscale::driver::FixedText;
 using xscale::driver::passText;
+using xscale::fakes::setVariable;
+using xscale::fakes::unsetVariable;
 
 namespace {
 
@@ -45,14 +49,6 @@ constexpr int32_t kUntouched = 0x7A7A7A7A;
 // The exact raw level of channel c with QZT_SIM_SIGNAL=dc: (c + 1) * 0.25 V, 2^23 being 5.16 V.
 int32_t dcLevel(int channel) {
     return static_cast<int32_t>(std::lround((channel + 1) * 0.25 / 5.16 * 8388608));
-}
-
-// Setting a variable to the empty text removes it on Windows.
-void setVariable(const char* name, const std::string& value) {
-    ASSERT_EQ(_putenv_s(name, value.c_str()), 0);
-}
-void unsetVariable(const char* name) {
-    setVariable(name, "");
 }
 
 // Read as text, so the CR LF that the programs' text-mode files write reads as one '\n'.
