@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# The real 32-bit xscale.exe, unpacked from the zip of scripts/build-windows.sh into a fresh folder for
+# each case, as a user would, and run under Wine on an Xvfb display of its own:
+#   1. beside the simulated device's DLL: a window "Form1" with a client area of 961 x 386, a plot that
+#      changes between two screenshots, and means such as 0.01234V in the first four channel boxes;
+#   2. with no device (QZT_SIM_ABSENT=1): the no-hardware box captioned "XScale", then status 2;
+#   3. with no DLL beside it: a box naming the file, then status 1;
+#   4. with a decoy of the driver's name only in the working directory: the same, and the decoy is not
+#      loaded (beside the program, the same decoy is);
+#   5. with a 64-bit DLL of the driver's name beside it: a box, then status 1.
+# Boxes are answered with the keyboard, and texts read as a user could copy them: Ctrl+C on a message
+# box, Ctrl+A Ctrl+C in a text box. The Wine prefix is kept in build/windows-x86/wineprefix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build/windows-x86
+
+source scripts/lib/packages.sh
+# A 32-bit Windows program needs Wine's 32-bit half, from Debian's i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+    as_root apt-get update -qq
+fi
+install_missing wine wine64 wine32:i386 xvfb xauth xdotool xclip imagemagick x11-utils \
+    gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix
+
+zip=$(scripts/build-windows.sh | tail -n 1)
+name=$(basename "$zip" .zip)
+
+mkdir -p "$out/decoy-x86" "$out/decoy-x64"
+for arch in i686:x86 x86_64:x64; do
+    "${arch%%:*}-w64-mingw32-gcc-posix" -Wall -Wextra -Werror -O2 -shared -static \
+        -o "$out/decoy-${arch##*:}/QZT Driver _STD.dll" tests/windows-program/Decoy.c
+done
+
+scratch=$(mktemp -d)
+xvfb=
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The screen larger than the window, so that it is wholly on it.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n 1 "$scratch/display")
+
+# No Mono or Gecko installer to ask about, no debugger that would catch a crash and exit 0, and Qt's
+# own platform for Windows whatever the rest of the suite runs on.
+export WINEPREFIX=$out/wineprefix
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+export LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+wineboot -i >/dev/null 2>&1
+
+set +e
+failures=0
+passed=0
+check() {
+    if [ "$1" -eq 0 ]; then
+        passed=$((passed + 1))
+        echo "passed: $2"
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $2"
+    fi
+}
+# A start-up of Wine on a busy two-core machine can be slow: every wait runs until a deadline.
+deadline_seconds=90
+
+# A fresh copy of the zip's folder; echoes its path.
+unpack() {
+    mkdir -p "$scratch/$1"
+    (cd "$scratch/$1" && cmake -E tar xf "$zip")
+    echo "$scratch/$1/$name"
+}
+
+# Starts the copy in folder $1 from working directory $2, with further NAME=VALUE settings; sets $pid.
+start() {
+    local folder=$1 workdir=$2
+    shift 2
+    (cd "$workdir" && exec env "$@" wine "$folder/xscale.exe") >>"$scratch/wine.log" 2>&1 &
+    pid=$!
+}
+
+# Echoes the first window whose name matches $1, waiting for it.
+window_named() {
+    local end=$((SECONDS + deadline_seconds)) window
+    while [ "$SECONDS" -lt "$end" ]; do
+        window=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && { echo "$window"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.3
+    done
+    return 1
+}
+
+# Presses keys $2 in window $1 and echoes what they copied; empty if nothing was copied. No window
+# manager here: the window is given the keyboard focus directly.
+copied_by() {
+    # Emptied first, so that nothing copied before can pass for this copy. xclip stays to serve it: its
+    # output must not hold our caller's command substitution open.
+    xclip -selection clipboard -i </dev/null >/dev/null 2>&1
+    timeout 5 xdotool windowfocus --sync "$1" key $2 >/dev/null 2>&1
+    sleep 0.3
+    timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'
+}
+
+# Echoes the copied text of the message box (caption, text and button between rules of dashes).
+box_text() {
+    local end=$((SECONDS + deadline_seconds)) window text
+    while [ "$SECONDS" -lt "$end" ]; do
+        window=$(window_named '^XScale$') || return 1
+        text=$(copied_by "$window" ctrl+c)
+        [[ $text == ---* ]] && { echo "$text"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
+
+# Answers the box with Enter until the process ends; sets $status to its exit status, or "running" at
+# the deadline. Not in a subshell, which could not wait for the process.
+answer_and_wait() {
+    local end=$((SECONDS + deadline_seconds)) window
+    while [ "$SECONDS" -lt "$end" ]; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            return
+        fi
+        for window in $(xdotool search --name '^XScale$' 2>/dev/null); do
+            timeout 5 xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1
+        done
+        sleep 0.5
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    status=running
+}
+
+# The plot's region of window $1 (at 216, 8, 737 x 369 pixels), as a digest.
+plot_digest() {
+    import -window "$1" -crop 737x369+216+8 +repage ppm:- 2>/dev/null | sha256sum | cut -d' ' -f1
+}
+
+mkdir -p "$scratch/work"
+
+# 1. Beside the simulated device.
+folder=$(unpack beside)
+cp "$folder/simulated-device/QZT Driver _STD.dll" "$folder/"
+start "$folder" "$scratch/work"
+ok=1
+if window=$(window_named '^Form1$'); then
+    sleep 2
+    size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    [ "$size" = 961x386 ] || { echo "client area $size"; ok=0; }
+    first=$(plot_digest "$window")
+    sleep 1
+    second=$(plot_digest "$window")
+    [ -n "$first" ] && [ "$first" != "$second" ] || { echo "the plot did not change"; ok=0; }
+    import -window "$window" "$out/xscale-windows-x86-wine.png" 2>/dev/null
+    for c in 0 1 2 3; do
+        # The box is rewritten every tick; a copy that a tick cut short is simply taken again.
+        end=$((SECONDS + deadline_seconds))
+        mean=
+        while [ "$SECONDS" -lt "$end" ]; do
+            xdotool mousemove --window "$window" 50 $((20 + 32 * c)) click 1 >/dev/null 2>&1
+            mean=$(copied_by "$window" "ctrl+a ctrl+c")
+            [[ $mean =~ ^-?[0-9]+\.[0-9]{5}V$ ]] && break
+            sleep 0.3
+        done
+        echo "channel $c: $mean"
+        [[ $mean =~ ^-?[0-9]+\.[0-9]{5}V$ ]] || ok=0
+    done
+else
+    echo "no window Form1"
+    ok=0
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+check $((1 - ok)) "beside the simulated device: Form1, $size, a moving plot, four means"
+
+# 2. No device answers.
+start "$folder" "$scratch/work" QZT_SIM_ABSENT=1
+text=$(box_text)
+answer_and_wait
+expected=$'---------------------------\nXScale\n---------------------------\n未检测到硬件，请检查设备连接！'
+[[ $text == "$expected"$'\n'* ]] && [ "$status" = 2 ]
+check $? "no device: status $status, box: $(echo "$text" | sed -n 4p)"
+
+# 3. No library beside the program.
+folder=$(unpack alone)
+start "$folder" "$scratch/work"
+text=$(box_text)
+answer_and_wait
+[[ $text == *'QZT Driver _STD.dll'* ]] && [ "$status" = 1 ]
+check $? "no library: status $status, box: $(echo "$text" | sed -n 4p)"
+
+# 4. A decoy in the working directory only. Beside the program the same decoy is loaded, which shows
+# that its mark would tell.
+export XSCALE_TEST_DECOY_MARK=$scratch/decoy-loaded
+mkdir -p "$scratch/decoy"
+cp "$out/decoy-x86/QZT Driver _STD.dll" "$scratch/decoy/"
+start "$folder" "$scratch/decoy"
+text=$(box_text)
+answer_and_wait
+ok=0
+[[ $text == *'QZT Driver _STD.dll'* ]] && [ "$status" = 1 ] && [ ! -e "$XSCALE_TEST_DECOY_MARK" ] || ok=1
+decoy_status=$status
+folder=$(unpack decoy-beside)
+cp "$out/decoy-x86/QZT Driver _STD.dll" "$folder/"
+start "$folder" "$scratch/work"
+text=$(box_text)
+answer_and_wait
+[ -e "$XSCALE_TEST_DECOY_MARK" ] || ok=1
+check $ok "decoy in the working directory: status $decoy_status, not loaded (loaded when beside the program)"
+
+# 5. A 64-bit library of the driver's name beside the 32-bit program.
+folder=$(unpack wrong-kind)
+cp "$out/decoy-x64/QZT Driver _STD.dll" "$folder/"
+start "$folder" "$scratch/work"
+text=$(box_text)
+answer_and_wait
+[[ $text == *'QZT Driver _STD.dll'* ]] && [ "$status" = 1 ]
+check $? "64-bit library beside it: status $status, box: $(echo "$text" | sed -n 4,6p | tr '\n' ' ')"
+
+echo "windows: $passed passed, $failures failed"
+[ "$failures" -eq 0 ]
