@@ -17,10 +17,7 @@ out=$root/build/windows-x86
 
 source scripts/lib/packages.sh
 # A 32-bit Windows program needs Wine's 32-bit half, from Debian's i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    as_root dpkg --add-architecture i386
-    as_root apt-get update -qq
-fi
+add_architecture i386
 install_missing wine wine64 wine32:i386 xvfb xauth xdotool xclip imagemagick x11-utils \
     gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds XScale and runs every test: the suite in a release build, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer (a finding fails the run), the fuzz targets for a
-# bounded time, the Windows binding's tests under Wine, and the .deb installed on a clean system. The
-# last line adds them all up.
+# bounded time, the Qt-free suites as 32- and 64-bit Windows programs under Wine, the 32-bit xscale.exe
+# from its zip under Wine, and the .deb installed on a clean system. The last line adds them all up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +25,7 @@ LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
 
 scripts/test-fuzz.sh | tee -a "$log"
 scripts/test-windows.sh | tee -a "$log"
+scripts/test-windows-program.sh | tee -a "$log"
 scripts/test-package.sh | tee -a "$log"
 
 # "100% tests passed, 0 tests failed out of 233", "fuzz: 4 passed, 0 failed", "wine: 16 passed, 0 failed"
