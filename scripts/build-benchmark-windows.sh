@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Cross-builds Google Benchmark for 32-bit Windows (i686-w64-mingw32) from Debian's own source of it,
+# the version of this machine's libbenchmark-dev, so that bench/ runs as a 32-bit Windows program.
+# The installed prefix is cached in ${XDG_CACHE_HOME:-$HOME/.cache}/xscale/benchmark-windows/<key>, the
+# key naming the version, the compiler's version and a digest of the options and the toolchain file, so
+# only the first run on a machine builds it (under half a minute on 2 cores). The source and the build
+# folder live under the same cache while building and are removed afterwards.
+# Set-up: a deb-src entry for the archive this machine already installs from. Prints the prefix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+source scripts/lib/packages.sh
+
+install_missing dpkg-dev cmake ninja-build libbenchmark-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+
+toolchain=$root/cmake/mingw-w64-i686.cmake
+version=$(dpkg-query -W -f='${Version}' libbenchmark-dev)
+compiler_version=$(i686-w64-mingw32-g++-posix -dumpfullversion)
+
+# Static, without its own tests (they would need GoogleTest built for Windows too).
+options=(
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DGIT_VERSION="${version%%-*}"
+    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF
+    -DBENCHMARK_INSTALL_DOCS=OFF
+)
+digest=$( (printf '%s\n' "${options[@]}"; cat "$toolchain") | sha256sum | cut -c1-12)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/xscale/benchmark-windows
+key=benchmark-${version//[^A-Za-z0-9.]/_}-mingw-i686-gcc${compiler_version}-$digest
+prefix=$cache/$key
+
+mkdir -p "$cache"
+# One build at a time on a machine: a second caller waits, then finds the prefix made.
+exec 9>"$cache/.lock"
+flock 9
+
+if [ ! -f "$prefix/lib/cmake/benchmark/benchmarkConfig.cmake" ]; then
+    if ! apt-cache showsrc benchmark 2>/dev/null | grep -qx "Version: $version"; then
+        enable_debian_sources
+    fi
+    work=$cache/work-$key
+    rm -rf "$work" "$prefix.partial"
+    mkdir -p "$work"
+    (cd "$work" && apt-get source -qq "benchmark=$version" >"$work/source.log" 2>&1) ||
+        { cat "$work/source.log" >&2; exit 1; }
+    source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'benchmark-*')
+    cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$prefix.partial" "${options[@]}" >"$work/configure.log" 2>&1 ||
+        { tail -n 40 "$work/configure.log" >&2; exit 1; }
+    cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 ||
+        { tail -n 40 "$work/build.log" >&2; exit 1; }
+    cmake --install "$work/build" >/dev/null
+    # The prefix takes its final name only once complete.
+    mv "$prefix.partial" "$prefix"
+    rm -rf "$work"
+fi
+echo "$prefix"
