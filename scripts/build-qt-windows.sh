@@ -41,10 +41,11 @@ exec 9>"$cache/.lock"
 flock 9
 
 if [ ! -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
-    # Source of the same archive, suites and components as the machine's deb entries.
+    # Source of the same archive, suites and components as the machine's Debian entries (deb822, as
+    # Debian 12 installs them, or the classic list), and of no other archive.
     if ! apt-cache showsrc qt6-base 2>/dev/null | grep -qx "Version: $qt_version"; then
-        if compgen -G '/etc/apt/sources.list.d/*.sources' >/dev/null; then
-            awk '/^Types:/ { $0 = "Types: deb-src" } { print }' /etc/apt/sources.list.d/*.sources |
+        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+            awk '/^Types:/ { $0 = "Types: deb-src" } { print }' /etc/apt/sources.list.d/debian.sources |
                 as_root tee /etc/apt/sources.list.d/xscale-deb-src.sources >/dev/null
         else
             sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list |
