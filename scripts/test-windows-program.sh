@@ -55,6 +55,7 @@ export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 wineboot -i >/dev/null 2>&1
 
+source tests/support/answer-box.sh
 set +e
 failures=0
 passed=0
@@ -120,26 +121,6 @@ box_text() {
     return 1
 }
 
-# Answers the box with Enter until the process ends; sets $status to its exit status, or "running" at
-# the deadline. Not in a subshell, which could not wait for the process.
-answer_and_wait() {
-    local end=$((SECONDS + deadline_seconds)) window
-    while [ "$SECONDS" -lt "$end" ]; do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            status=$?
-            return
-        fi
-        for window in $(xdotool search --name '^XScale$' 2>/dev/null); do
-            timeout 5 xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1
-        done
-        sleep 0.5
-    done
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    status=running
-}
-
 # The plot's region of window $1 (at 216, 8, 737 x 369 pixels), as a digest.
 plot_digest() {
     import -window "$1" -crop 737x369+216+8 +repage ppm:- 2>/dev/null | sha256sum | cut -d' ' -f1
@@ -185,7 +166,7 @@ check $((1 - ok)) "beside the simulated device: Form1, $size, a moving plot, fou
 # 2. No device answers.
 start "$folder" "$scratch/work" QZT_SIM_ABSENT=1
 text=$(box_text)
-answer_and_wait
+answer_box_until_ended "$pid"
 expected=$'---------------------------\nXScale\n---------------------------\n未检测到硬件，请检查设备连接！'
 [[ $text == "$expected"$'\n'* ]] && [ "$status" = 2 ]
 check $? "no device: status $status, box: $(echo "$text" | sed -n 4p)"
@@ -194,7 +175,7 @@ check $? "no device: status $status, box: $(echo "$text" | sed -n 4p)"
 folder=$(unpack alone)
 start "$folder" "$scratch/work"
 text=$(box_text)
-answer_and_wait
+answer_box_until_ended "$pid"
 [[ $text == *'QZT Driver _STD.dll'* ]] && [ "$status" = 1 ]
 check $? "no library: status $status, box: $(echo "$text" | sed -n 4p)"
 
@@ -205,7 +186,7 @@ mkdir -p "$scratch/decoy"
 cp "$out/decoy-x86/QZT Driver _STD.dll" "$scratch/decoy/"
 start "$folder" "$scratch/decoy"
 text=$(box_text)
-answer_and_wait
+answer_box_until_ended "$pid"
 ok=0
 [[ $text == *'QZT Driver _STD.dll'* ]] && [ "$status" = 1 ] && [ ! -e "$XSCALE_TEST_DECOY_MARK" ] || ok=1
 decoy_status=$status
@@ -213,7 +194,7 @@ folder=$(unpack decoy-beside)
 cp "$out/decoy-x86/QZT Driver _STD.dll" "$folder/"
 start "$folder" "$scratch/work"
 text=$(box_text)
-answer_and_wait
+answer_box_until_ended "$pid"
 [ -e "$XSCALE_TEST_DECOY_MARK" ] || ok=1
 check $ok "decoy in the working directory: status $decoy_status, not loaded (loaded when beside the program)"
 
@@ -222,7 +203,7 @@ folder=$(unpack wrong-kind)
 cp "$out/decoy-x64/QZT Driver _STD.dll" "$folder/"
 start "$folder" "$scratch/work"
 text=$(box_text)
-answer_and_wait
+answer_box_until_ended "$pid"
 [[ $text == *'QZT Driver _STD.dll'* ]] && [ "$status" = 1 ]
 check $? "64-bit library beside it: status $status, box: $(echo "$text" | sed -n 4,6p | tr '\n' ' ')"
 

@@ -25,33 +25,7 @@ fail() {
 # below runs until its deadline, not for a fixed number of tries.
 deadline_seconds=90
 
-# Starts the copy in $1 (working directory $2), answers its box with Enter until the process ends, and
-# echoes the status ("running" if it is still running at the deadline).
-answer_box_and_wait() {
-    local folder=$1 workdir=$2 pid status= window
-    (cd "$workdir" && exec "$folder/xscale") &
-    pid=$!
-    local end=$((SECONDS + deadline_seconds))
-    while [ "$SECONDS" -lt "$end" ]; do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            status=$?
-            break
-        fi
-        # No window manager here: give the box the keyboard focus directly, then press Enter. A press
-        # that arrives before the box can take it is simply repeated on the next round.
-        for window in $(xdotool search --name '^XScale$' 2>/dev/null); do
-            timeout 5 xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1
-        done
-        sleep 0.5
-    done
-    if [ -z "$status" ]; then
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-        status=running
-    fi
-    echo "$status"
-}
+source "$(dirname "$0")/../support/answer-box.sh"
 
 # 1. A library of the driver's name beside a copy of the program.
 mkdir -p "$scratch/beside"
@@ -75,14 +49,16 @@ rm -f "$XSCALE_TEST_DRIVER_LOG"
 mkdir -p "$scratch/alone" "$scratch/decoy"
 cp "$program" "$scratch/alone/xscale"
 cp "$drivers/QZT Driver _STD.so" "$scratch/decoy/"
-status=$(answer_box_and_wait "$scratch/alone" "$scratch/decoy")
+(cd "$scratch/decoy" && exec "$scratch/alone/xscale") &
+answer_box_until_ended $!
 [ "$status" = 1 ] || fail "with the library only in the working directory the status was $status"
 [ ! -s "$XSCALE_TEST_DRIVER_LOG" ] || fail "the library in the working directory was called"
 echo "library in the working directory only: status $status"
 
 # 3. No device answers.
 rm -f "$XSCALE_TEST_DRIVER_LOG"
-status=$(XSCALE_TEST_DRIVER_OPEN=-1 answer_box_and_wait "$scratch/beside" "$scratch")
+(cd "$scratch" && XSCALE_TEST_DRIVER_OPEN=-1 exec "$scratch/beside/xscale") &
+answer_box_until_ended $!
 [ "$status" = 2 ] || fail "with no device the status was $status"
 [ "$(cat "$XSCALE_TEST_DRIVER_LOG")" = "QZT_OpenDevice(0)" ] || fail "with no device the calls were: $(cat "$XSCALE_TEST_DRIVER_LOG")"
 echo "no device: status $status"
