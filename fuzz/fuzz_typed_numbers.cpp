@@ -1,6 +1,6 @@
 // The two typed numbers, the time span and the range: whatever the keyboard gives, an accepted span fits
-// the buffers in whole steps of 128 entries, an accepted range is a usable height, and a decimal text is
-// read exactly as the C library reads it.
+// the buffers in whole steps of 128 entries and arrives within the time-out, an accepted range lies
+// within its bounds, and a decimal text is read exactly as the C library reads it.
 //
 // Input: byte 0 picks the channel count (2, 4, 8, 16); the rest is the typed text.
 
@@ -90,7 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (span.verdict == ui::TimeSpanVerdict::Accepted) {
         FUZZ_CHECK(span.sampleCount % 128 == 0);
         FUZZ_CHECK(span.sampleCount >= 128);
-        FUZZ_CHECK(int64_t{acquisition::kLeadInCount} + span.sampleCount <= acquisition::kBufferEntries);
+        const int64_t entries = int64_t{acquisition::kLeadInCount} + span.sampleCount;
+        FUZZ_CHECK(entries <= acquisition::kBufferEntries);
+        // The whole block arrives within the driver's time-out.
+        FUZZ_CHECK(entries * 1000 <=
+                   int64_t{acquisition::kTimeOutMilliseconds} * state.SampleRate * state.ChannelCount);
     } else {
         FUZZ_CHECK(span.sampleCount == 0);
     }
@@ -98,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const ui::RangeResult range = ui::rangeFromText(text);
     FUZZ_CHECK((range.verdict == ui::RangeVerdict::NotANumber) == !value.has_value());
     if (range.verdict == ui::RangeVerdict::Accepted) {
-        FUZZ_CHECK(std::isfinite(range.yRange));
-        FUZZ_CHECK(range.yRange > 0.0);
+        FUZZ_CHECK(range.yRange >= ui::kSmallestRange && range.yRange <= ui::kLargestRange);
     }
     return 0;
 }

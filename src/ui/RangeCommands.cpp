@@ -112,10 +112,19 @@ std::optional<double> readDecimal(std::string_view text) {
     return negative ? -value : value;
 }
 
+LongestBlock longestBlock(const acquisition::AcquisitionState& state) {
+    const int64_t bufferRoom = int64_t{acquisition::kBufferEntries} - state.LeadInCount;
+    // Whole entries only: a part of one is not delivered within the time-out.
+    const int64_t entriesInTimeOut =
+        int64_t{acquisition::kTimeOutMilliseconds} * state.SampleRate * state.ChannelCount / 1000;
+    const int64_t timeOutRoom = entriesInTimeOut - state.LeadInCount;
+    const SpanLimit limit = timeOutRoom < bufferRoom ? SpanLimit::TimeOut : SpanLimit::Buffers;
+    const int64_t room = std::max<int64_t>(std::min(bufferRoom, timeOutRoom), 0);
+    return {static_cast<int32_t>(room / kEntriesPerStep * kEntriesPerStep), limit};
+}
+
 double longestTimeSpan(const acquisition::AcquisitionState& state) {
-    const int32_t room = acquisition::kBufferEntries - state.LeadInCount;
-    const int32_t longestBlock = room / kEntriesPerStep * kEntriesPerStep;
-    return static_cast<double>(longestBlock) / state.SampleRate / state.ChannelCount;
+    return static_cast<double>(longestBlock(state).sampleCount) / state.SampleRate / state.ChannelCount;
 }
 
 TimeSpanResult sampleCountForTimeSpan(std::string_view text, const acquisition::AcquisitionState& state) {
@@ -129,7 +138,7 @@ TimeSpanResult sampleCountForTimeSpan(std::string_view text, const acquisition::
     const double entries = *seconds * state.SampleRate * state.ChannelCount;
     // Compared as doubles first, so no value outside the 32-bit range is ever converted.
     const double steps = std::nearbyint(entries / kEntriesPerStep);
-    const double limit = acquisition::kBufferEntries - state.LeadInCount;
+    const double limit = longestBlock(state).sampleCount;
     if (!(steps * kEntriesPerStep <= limit)) {
         return {TimeSpanVerdict::TooLong, 0};
     }
@@ -142,7 +151,7 @@ RangeResult rangeFromText(std::string_view text) {
     if (!volts) {
         return {RangeVerdict::NotANumber, 0.0};
     }
-    if (!(*volts > 0.0) || !std::isfinite(*volts)) {
+    if (!(*volts >= kSmallestRange && *volts <= kLargestRange)) {
         return {RangeVerdict::OutOfRange, 0.0};
     }
     return {RangeVerdict::Accepted, *volts};

@@ -25,10 +25,23 @@ struct TimeSpanResult {
 };
 
 // seconds x SampleRate x ChannelCount entries, brought to the nearest multiple of 128 (so every channel
-// has whole samples), at least 128, and refused when the lead-in and block would not fit the buffers.
+// has whole samples), at least 128, and refused when longer than longestBlock.
 TimeSpanResult sampleCountForTimeSpan(std::string_view text, const acquisition::AcquisitionState& state);
 
-// The longest span the buffers hold for this state's channel count, in seconds.
+// What bounds a block: the buffers, or the driver's time-out, within which the whole block, lead-in
+// included, must arrive. A read that gives up writes nothing, and the tick would show the samples
+// before it as new.
+enum class SpanLimit { Buffers, TimeOut };
+
+struct LongestBlock {
+    int32_t sampleCount = 0; // a multiple of 128
+    SpanLimit limit = SpanLimit::Buffers;
+};
+
+// The longest block that fits the buffers and arrives within the time-out, for this state.
+LongestBlock longestBlock(const acquisition::AcquisitionState& state);
+
+// The longest block's span, in seconds.
 double longestTimeSpan(const acquisition::AcquisitionState& state);
 
 enum class RangeVerdict { Accepted, NotANumber, OutOfRange };
@@ -38,7 +51,13 @@ struct RangeResult {
     double yRange = 0.0;
 };
 
-// Half the plot's height in volts: a finite number above zero; anything else is OutOfRange.
+// The ranges accepted, both ends included. Wider than any signal of the device spans (its converter
+// reads up to 5.16 V, its 32-bit entries up to 1321 V) and not much finer than one step of its
+// converter (5.16 / 2^23 V, about 0.6 uV), so the plot maps every volt to a finite height.
+inline constexpr double kSmallestRange = 1e-6;
+inline constexpr double kLargestRange = 1e6;
+
+// Half the plot's height in volts, from kSmallestRange to kLargestRange; anything else is OutOfRange.
 RangeResult rangeFromText(std::string_view text);
 
 } // namespace xscale::ui

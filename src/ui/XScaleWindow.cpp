@@ -208,12 +208,16 @@ void XScale::onSetTimeLength() {
     case TimeSpanVerdict::Negative:
         inform(text("X轴时间不能为负数。\n请输入 0 到 %1 秒之间的数。").arg(longestTimeSpan(state_)));
         return;
-    case TimeSpanVerdict::TooLong:
-        inform(text("X轴时间“%1”秒太长，缓冲区放不下。\n%2 个通道时最长为 %3 秒。")
-                   .arg(quoted(typed))
-                   .arg(state_.ChannelCount)
-                   .arg(longestTimeSpan(state_)));
+    case TimeSpanVerdict::TooLong: {
+        const QString why = longestBlock(state_).limit == SpanLimit::TimeOut
+                                ? text("X轴时间“%1”秒太长，一块数据（含前导）无法在 %2 秒的读取超时内读完。")
+                                      .arg(quoted(typed))
+                                      .arg(acquisition::kTimeOutMilliseconds / 1000.0)
+                                : text("X轴时间“%1”秒太长，缓冲区放不下。").arg(quoted(typed));
+        inform(why +
+               text("\n%1 个通道时最长为 %2 秒。").arg(state_.ChannelCount).arg(longestTimeSpan(state_)));
         return;
+    }
     }
 }
 
@@ -230,17 +234,22 @@ void XScale::onSetYScale() {
                    .arg(quoted(typed)));
         return;
     case RangeVerdict::OutOfRange:
-        inform(text("Y轴范围必须是大于 0 的有限数。\n请输入以伏特为单位的正数，例如 5 或 2.5。"));
+        inform(text("Y轴范围“%1”V 超出可用范围。\n请输入 %2 到 %3 之间的数（单位V），例如 5 或 2.5。")
+                   .arg(quoted(typed), QString::number(kSmallestRange, 'f', 6),
+                        QString::number(kLargestRange, 'f', 0)));
         return;
     }
 }
 
-void XScale::onGetInformation() { runInformationCommand(getInformation); }
+void XScale::onGetInformation() {
+    runInformationCommand(getInformation);
+}
 
-void XScale::onSesUserInformation() { runInformationCommand(setUserInformation); }
+void XScale::onSesUserInformation() {
+    runInformationCommand(setUserInformation);
+}
 
-template <typename Command>
-void XScale::runInformationCommand(Command command) {
+template <typename Command> void XScale::runInformationCommand(Command command) {
     withDriver([&] {
         const auto show = [this](const driver::FixedText& shown) { inform(shownText(shown)); };
         if (command(driver_, state_, codePage_, show) == acquisition::DeviceOutcome::NoHardware) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <string>
@@ -63,16 +64,26 @@ const SpanCase kSpanCases[] = {
     {"0.0014921875", 4, Accepted, 128},
     {"0.0015078125", 4, Accepted, 256},
     {"0.001", 16, Accepted, 512},
-    // The longest block the buffers hold is 7810 steps, 999680 entries behind the 256 of the lead-in.
-    {"15.62", 2, Accepted, 999680},
-    {"15.6205", 2, Accepted, 999680},
-    {"15.6215", 2, TooLong, 0},
-    {"15.63", 2, TooLong, 0},
-    {"7.81", 4, Accepted, 999680},
-    {"7.82", 4, TooLong, 0},
+    // With 2 and 4 channels the block, lead-in included, must arrive within the 5 s time-out: 2498
+    // steps (319744 entries, 4.996 s) and 4998 steps (639744 entries, 4.998 s), 5 s with the lead-in.
+    {"4.996", 2, Accepted, 319744},
+    {"4.9969", 2, Accepted, 319744},
+    {"4.9971", 2, TooLong, 0},
+    {"5", 2, TooLong, 0},
+    {"6", 2, TooLong, 0},
+    {"15.62", 2, TooLong, 0},
+    {"4.998", 4, Accepted, 639744},
+    {"4.9985", 4, Accepted, 639744},
+    {"4.9986", 4, TooLong, 0},
+    {"7.81", 4, TooLong, 0},
+    // With 8 and 16 the buffers are the limit: 7810 steps, 999680 entries behind the 256 of the lead-in.
     {"3.905", 8, Accepted, 999680},
+    {"3.9052", 8, Accepted, 999680},
+    {"3.9053", 8, TooLong, 0},
     {"3.91", 8, TooLong, 0},
     {"1.9525", 16, Accepted, 999680},
+    {"1.9526", 16, Accepted, 999680},
+    {"1.9527", 16, TooLong, 0},
     {"1.953", 16, TooLong, 0},
     {"99999999999", 2, TooLong, 0},
     {"1e999", 4, TooLong, 0},
@@ -126,15 +137,36 @@ TEST_P(TimeSpanText, GivesTheBlockOrARefusal) {
 
 INSTANTIATE_TEST_SUITE_P(Typed, TimeSpanText, ::testing::ValuesIn(kSpanCases));
 
-TEST(TimeSpan, TheLongestSpanInTheMessageIsAccepted) {
-    for (const auto& [channels, seconds] : {std::pair{2, 15.62}, {4, 7.81}, {8, 3.905}, {16, 1.9525}}) {
-        const AcquisitionState state = stateWith(channels);
-        EXPECT_DOUBLE_EQ(longestTimeSpan(state), seconds);
-        char typed[64];
-        std::snprintf(typed, sizeof typed, "%.17g", longestTimeSpan(state));
-        const TimeSpanResult result = sampleCountForTimeSpan(typed, state);
-        EXPECT_EQ(result.verdict, Accepted) << typed;
-        EXPECT_EQ(result.sampleCount, 999680) << typed;
+TEST(TimeSpan, TheLongestSpanInTheMessageIsAcceptedAndArrivesWithinTheTimeOut) {
+    const struct {
+        int32_t channels;
+        double seconds;
+        int32_t sampleCount;
+        SpanLimit limit;
+    } cases[] = {
+        {2, 4.996, 319744, SpanLimit::TimeOut},
+        {4, 4.998, 639744, SpanLimit::TimeOut},
+        {8, 3.905, 999680, SpanLimit::Buffers},
+        {16, 1.9525, 999680, SpanLimit::Buffers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channels);
+        const AcquisitionState state = stateWith(c.channels);
+        const LongestBlock longest = longestBlock(state);
+        EXPECT_EQ(longest.sampleCount, c.sampleCount);
+        EXPECT_EQ(longest.limit, c.limit);
+        EXPECT_LE((256.0 + longest.sampleCount) / c.channels / 32000, 5.0);
+        EXPECT_DOUBLE_EQ(longestTimeSpan(state), c.seconds);
+        // Typed as the box shows it (the shortest form that reads back the same), and in full.
+        char shortest[64] = {};
+        std::to_chars(shortest, shortest + sizeof shortest - 1, longestTimeSpan(state));
+        char full[64];
+        std::snprintf(full, sizeof full, "%.17g", longestTimeSpan(state));
+        for (const char* typed : {static_cast<const char*>(shortest), static_cast<const char*>(full)}) {
+            const TimeSpanResult result = sampleCountForTimeSpan(typed, state);
+            EXPECT_EQ(result.verdict, Accepted) << typed;
+            EXPECT_EQ(result.sampleCount, c.sampleCount) << typed;
+        }
     }
 }
 
@@ -148,19 +180,33 @@ TEST(TimeSpan, ReadsAPointWhateverTheLocaleSays) {
     std::setlocale(LC_ALL, previous.c_str());
 }
 
-TEST(Range, AcceptsOnlyAFiniteNumberAboveZero) {
+TEST(Range, AcceptsOnlyANumberWithinTheBounds) {
     const struct {
         const char* typed;
         RangeVerdict verdict;
         double yRange;
     } cases[] = {
-        {"5", RangeVerdict::Accepted, 5.0},       {"2.5", RangeVerdict::Accepted, 2.5},
-        {" 1e-2 ", RangeVerdict::Accepted, 0.01}, {"1e-300", RangeVerdict::Accepted, 1e-300},
-        {"0", RangeVerdict::OutOfRange, 0},       {"-0", RangeVerdict::OutOfRange, 0},
-        {"-2.5", RangeVerdict::OutOfRange, 0},    {"1e999", RangeVerdict::OutOfRange, 0},
-        {"1e-999", RangeVerdict::OutOfRange, 0},  {"", RangeVerdict::NotANumber, 0},
-        {"5V", RangeVerdict::NotANumber, 0},      {"inf", RangeVerdict::NotANumber, 0},
-        {"nan", RangeVerdict::NotANumber, 0},     {"2,5", RangeVerdict::NotANumber, 0},
+        {"5", RangeVerdict::Accepted, 5.0},
+        {"2.5", RangeVerdict::Accepted, 2.5},
+        {" 1e-2 ", RangeVerdict::Accepted, 0.01},
+        // The bounds are accepted, and nothing beyond them: 1e308 volts would make the plot's height
+        // in volts infinite.
+        {"1e6", RangeVerdict::Accepted, 1e6},
+        {"1000000.0001", RangeVerdict::OutOfRange, 0},
+        {"1e308", RangeVerdict::OutOfRange, 0},
+        {"1e999", RangeVerdict::OutOfRange, 0},
+        {"0.000001", RangeVerdict::Accepted, 1e-6},
+        {"0.00000099", RangeVerdict::OutOfRange, 0},
+        {"1e-300", RangeVerdict::OutOfRange, 0},
+        {"1e-999", RangeVerdict::OutOfRange, 0},
+        {"0", RangeVerdict::OutOfRange, 0},
+        {"-0", RangeVerdict::OutOfRange, 0},
+        {"-2.5", RangeVerdict::OutOfRange, 0},
+        {"", RangeVerdict::NotANumber, 0},
+        {"5V", RangeVerdict::NotANumber, 0},
+        {"inf", RangeVerdict::NotANumber, 0},
+        {"nan", RangeVerdict::NotANumber, 0},
+        {"2,5", RangeVerdict::NotANumber, 0},
     };
     for (const auto& c : cases) {
         const RangeResult result = rangeFromText(c.typed);

@@ -4,6 +4,7 @@
 
 #include "AnsweringBoxes.h"
 #include "ForwardingDriver.h"
+#include "SimEnvironment.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
 #include "ui/XScaleWindow.h"
@@ -27,10 +28,6 @@ const QString kNoHardware = QString::fromUtf8("未检测到硬件，请检查设
 
 enum class Action { StartUp, Ticks, GetInformation, SesUserInformation };
 
-const char* const kSimSettings[] = {"QZT_SIM_ABSENT",   "QZT_SIM_UNPLUG_AFTER", "QZT_SIM_DESCRIPTOR",
-                                    "QZT_SIM_DATAIN",   "QZT_SIM_TEXT",         "QZT_SIM_CHANNELS",
-                                    "QZT_SIM_REALTIME", "QZT_SIM_SIGNAL"};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
@@ -39,11 +36,7 @@ class FaultTableTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        for (const char* name : kSimSettings) {
-            unsetenv(name);
-        }
-    }
+    void cleanup() { fakes::unsetSimSettings(); }
 
     void eachFaultEitherGoesOnOrEndsThroughItsBox_data() {
         QTest::addColumn<QString>("library"); // folder of the driver library: "sim", a test driver, or "none"

@@ -1,5 +1,7 @@
 #include "SimLibrary.h"
 
+#include "SimEnvironment.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,10 +40,6 @@ SimLibrary load() {
     return sim;
 }
 
-constexpr const char* kSettings[] = {"QZT_SIM_CHANNELS", "QZT_SIM_ABSENT", "QZT_SIM_UNPLUG_AFTER",
-                                     "QZT_SIM_REALTIME", "QZT_SIM_SIGNAL", "QZT_SIM_DESCRIPTOR",
-                                     "QZT_SIM_DATAIN",   "QZT_SIM_TEXT"};
-
 } // namespace
 
 const SimLibrary& simLibrary() {
@@ -55,18 +53,14 @@ int32_t dcLevel(int channel) {
 
 void SimTest::SetUp() {
     ASSERT_EQ(sim.failure, "");
-    for (const char* name : kSettings) {
-        unsetenv(name);
-    }
+    xscale::fakes::unsetSimSettings();
     // Unpaced unless a test asks for the clock, so reads are instant.
     setenv("QZT_SIM_REALTIME", "0", 1);
 }
 
 void SimTest::TearDown() {
     close();
-    for (const char* name : kSettings) {
-        unsetenv(name);
-    }
+    xscale::fakes::unsetSimSettings();
 }
 
 int32_t SimTest::open() {

@@ -39,13 +39,17 @@ private:
     driver::DriverApi& inner_;
 };
 
-// Counts the blocks read.
+// Counts the blocks read, and keeps what the last read asked for and answered.
 class BlockCountingDriver final : public ForwardingDriver {
 public:
     using ForwardingDriver::ForwardingDriver;
     int blocks = 0;
+    int32_t lastCount = 0;
+    int32_t lastResult = 0;
     int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
         const int32_t result = ForwardingDriver::dataIn(samples, count, handle);
+        lastCount = count;
+        lastResult = result;
         ++blocks;
         return result;
     }

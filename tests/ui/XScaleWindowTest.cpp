@@ -2,7 +2,9 @@
 
 #include "ui/XScaleWindow.h"
 #include "AnsweringBoxes.h"
+#include "ForwardingDriver.h"
 #include "RecordingDriver.h"
+#include "SimEnvironment.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
@@ -13,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -71,6 +74,7 @@ private slots:
     void cleanup() {
         unsetenv("XSCALE_TEST_DRIVER_OPEN");
         unsetenv("XSCALE_TEST_DRIVER_LOG");
+        fakes::unsetSimSettings();
     }
 
     void hasEveryControlInPlaceWithItsText() {
@@ -390,7 +394,9 @@ private slots:
         QTest::newRow("4 channels, 0.1 s") << QByteArray("QZT-DAQ-04") << "0.1" << 256 + 12800;
         QTest::newRow("16 channels, 0.1 s") << QByteArray("QZT-DAQ-16") << "0.1" << 256 + 51200;
         QTest::newRow("4 channels, 0 s") << QByteArray("QZT-DAQ-04") << "0" << 256 + 128;
-        QTest::newRow("2 channels, longest") << QByteArray("QZT-DAQ-02") << " 15.62 " << 1000001 - 65;
+        // The longest spans the boxes give: the time-out's limit with 2 channels, the buffers' with 16.
+        QTest::newRow("2 channels, longest") << QByteArray("QZT-DAQ-02") << " 4.996 " << 256 + 319744;
+        QTest::newRow("16 channels, longest") << QByteArray("QZT-DAQ-16") << "1.9525" << 1000001 - 65;
     }
     void aTypedTimeSpanSetsTheNextBlock() {
         QFETCH(QByteArray, descriptor);
@@ -412,25 +418,43 @@ private slots:
     }
 
     void aRefusedTextShowsWhyAndChangesNothing_data() {
+        QTest::addColumn<int>("channels");
         QTest::addColumn<bool>("timeSpan");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("said");
-        const QString notANumber = QString::fromUtf8("不是数字");
+        QTest::addColumn<QStringList>("said");
+        const QStringList notANumber = {QString::fromUtf8("不是数字")};
         for (const char* typed : {"", "   ", "abc", "0.1s", "nan", "inf", "0,1"}) {
-            QTest::addRow("time span \"%s\"", typed) << true << QString::fromUtf8(typed) << notANumber;
-            QTest::addRow("range \"%s\"", typed) << false << QString::fromUtf8(typed) << notANumber;
+            QTest::addRow("time span \"%s\"", typed) << 4 << true << QString::fromUtf8(typed) << notANumber;
+            QTest::addRow("range \"%s\"", typed) << 4 << false << QString::fromUtf8(typed) << notANumber;
         }
-        QTest::newRow("time span below 0") << true << "-0.1" << QString::fromUtf8("不能为负数");
-        QTest::newRow("time span too long") << true << "8" << QString::fromUtf8("最长为 7.81 秒");
-        QTest::newRow("range 0") << false << "0" << QString::fromUtf8("大于 0");
-        QTest::newRow("range below 0") << false << "-2" << QString::fromUtf8("大于 0");
-        QTest::newRow("range not finite") << false << "1e999" << QString::fromUtf8("大于 0");
+        const auto says = [](std::initializer_list<const char*> parts) {
+            QStringList said;
+            for (const char* part : parts) {
+                said << QString::fromUtf8(part);
+            }
+            return said;
+        };
+        QTest::newRow("time span below 0") << 4 << true << "-0.1" << says({"不能为负数", "4.998 秒"});
+        QTest::newRow("time span beyond the time-out, 2 channels")
+            << 2 << true << "6" << says({"超时", "最长为 4.996 秒"});
+        QTest::newRow("time span beyond the time-out, 4 channels")
+            << 4 << true << "5" << says({"超时", "最长为 4.998 秒"});
+        QTest::newRow("time span beyond the buffers, 8 channels")
+            << 8 << true << "4" << says({"缓冲区", "最长为 3.905 秒"});
+        const QStringList bounds = says({"0.000001 到 1000000"});
+        QTest::newRow("range 0") << 4 << false << "0" << bounds;
+        QTest::newRow("range below 0") << 4 << false << "-2" << bounds;
+        QTest::newRow("range below the smallest") << 4 << false << "1e-7" << bounds;
+        QTest::newRow("range beyond the largest") << 4 << false << "1e308" << bounds;
+        QTest::newRow("range not finite") << 4 << false << "1e999" << bounds;
     }
     void aRefusedTextShowsWhyAndChangesNothing() {
+        QFETCH(int, channels);
         QFETCH(bool, timeSpan);
         QFETCH(QString, typed);
-        QFETCH(QString, said);
+        QFETCH(QStringList, said);
         RecordingDriver driver;
+        driver.descriptor = QString::asprintf("QZT-DAQ-%02d", channels).toStdString();
         Window w(driver);
         w.window.load();
         const acquisition::AcquisitionState& state = w.window.state();
@@ -446,14 +470,20 @@ private slots:
         (timeSpan ? w.window.TimeLength : w.window.YScale)->setText(typed);
         (timeSpan ? w.window.SetTimeLength : w.window.SetYScale)->click();
         QCOMPARE(w.boxes.shown.size(), 1);
-        QVERIFY2(w.boxes.shown[0].contains(said), qPrintable(w.boxes.shown[0]));
+        for (const QString& part : said) {
+            QVERIFY2(w.boxes.shown[0].contains(part), qPrintable(w.boxes.shown[0]));
+        }
         QVERIFY(!w.window.hasEnded());
         QCOMPARE(state.SampleCount, sampleCount);
         QCOMPARE(state.YRange, yRange);
         QCOMPARE(w.window.Picture1->coordinates(), coordinates);
+        // The next tick reads the same block as before and draws it: every channel at 0 V.
+        w.window.Picture1->clear();
         driver.calls.clear();
         QTRY_VERIFY(driver.calls.size() >= 7);
-        QCOMPARE(driver.calls.at(4), std::string("QZT_DataIn(samples, 4352, 7)"));
+        QCOMPARE(driver.calls.at(4), "QZT_DataIn(samples, " + std::to_string(256 + channels * 1024) + ", 7)");
+        const QImage& image = w.window.Picture1->backBuffer();
+        QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), ui::kStandardColours[channels - 1]);
     }
 
     void theRangeKeepsPositiveVoltagesUpwards() {
@@ -545,9 +575,35 @@ private slots:
             QCOMPARE(window.Value(c)->toPlainText(), QString::asprintf("%.5fV", (c + 1) * 0.25));
         }
         QVERIFY(boxes.shown.isEmpty());
-        unsetenv("QZT_SIM_CHANNELS");
-        unsetenv("QZT_SIM_SIGNAL");
-        unsetenv("QZT_SIM_REALTIME");
+    }
+
+    // The simulated device paces its samples to real time and gives up a read at the 5 s time-out.
+    void aSpanBeyondTheTimeOutIsRefusedAndTheLongestGivenArrivesInTime() {
+        setenv("QZT_SIM_CHANNELS", "2", 1);
+        driver::DriverLibrary library{std::filesystem::path(XSCALE_SIM_DIR)};
+        fakes::BlockCountingDriver counting(library);
+        AnsweringBoxes boxes;
+        ui::XScale window(counting, boxes, driver::AnsiCodePage("ASCII"));
+        window.load();
+        QTRY_VERIFY(counting.blocks >= 1);
+        window.TimeLength->setText(QStringLiteral("6"));
+        window.SetTimeLength->click();
+        QCOMPARE(boxes.shown.size(), 1);
+        const QRegularExpressionMatch longest =
+            QRegularExpression(QString::fromUtf8("最长为 ([0-9.]+) 秒")).match(boxes.shown[0]);
+        QVERIFY2(longest.hasMatch(), qPrintable(boxes.shown[0]));
+        QCOMPARE(longest.captured(1), QStringLiteral("4.996"));
+        const int blocksBefore = counting.blocks;
+        QTRY_VERIFY(counting.blocks > blocksBefore);
+        QCOMPARE(counting.lastCount, 256 + 2048);
+        QCOMPARE(counting.lastResult, 0);
+
+        window.TimeLength->setText(longest.captured(1));
+        window.SetTimeLength->click();
+        QCOMPARE(boxes.shown.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(counting.lastCount == 256 + 319744, 15000);
+        window.Timer1->stop();
+        QCOMPARE(counting.lastResult, 0);
     }
 #endif
 };

@@ -1,0 +1,20 @@
+#pragma once
+// The simulated device's settings, which it reads from the environment at every open. Tests unset them
+// all around each test, so a test that fails halfway leaves none behind for the next.
+
+#include <cstdlib>
+
+namespace xscale::fakes {
+
+inline constexpr const char* kSimSettings[] = {
+    "QZT_SIM_CHANNELS", "QZT_SIM_ABSENT",     "QZT_SIM_UNPLUG_AFTER", "QZT_SIM_REALTIME",
+    "QZT_SIM_SIGNAL",   "QZT_SIM_DESCRIPTOR", "QZT_SIM_DATAIN",       "QZT_SIM_TEXT",
+};
+
+inline void unsetSimSettings() {
+    for (const char* name : kSimSettings) {
+        unsetenv(name);
+    }
+}
+
+} // namespace xscale::fakes
