@@ -144,6 +144,12 @@ void XScale::load() {
 
 void XScale::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Only when it first opens: a window restored from the task bar stays where the user put it, and
+    // the box being typed in keeps the focus.
+    if (opened_) {
+        return;
+    }
+    opened_ = true;
     if (const QScreen* screen = this->screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

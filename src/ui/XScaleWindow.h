@@ -74,8 +74,7 @@ private:
     void onGetInformation();
     void onSesUserInformation();
     // Opens the device, exchanges one text and shows it, the device open until the box is dismissed.
-    template <typename Command>
-    void runInformationCommand(Command command);
+    template <typename Command> void runInformationCommand(Command command);
 
     // Shows a box with no tick running behind it; ticks resume once it is dismissed.
     void inform(const QString& text);
@@ -90,6 +89,7 @@ private:
     driver::AnsiCodePage codePage_;
     acquisition::AcquisitionState state_;
     std::array<QPlainTextEdit*, 16> values_{};
+    bool opened_ = false;
     bool boxShown_ = false;
     bool ended_ = false;
     int exitStatus_ = 0;

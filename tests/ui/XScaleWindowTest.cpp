@@ -134,6 +134,28 @@ private slots:
         }
     }
 
+    void shownAgainItKeepsItsPlaceAndTheFocus() {
+        RecordingDriver driver;
+        Window w(driver);
+        ui::XScale& x = w.window;
+        x.show();
+        QVERIFY(QTest::qWaitForWindowActive(&x));
+        const QPoint moved(30, 20);
+        x.move(moved);
+        QTest::mouseClick(x.YScale, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), x.YScale);
+        // Hidden while another window takes over, then shown again: as when minimised and restored.
+        x.hide();
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        x.show();
+        x.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&x));
+        QCOMPARE(x.pos(), moved);
+        QCOMPARE(QApplication::focusWidget(), x.YScale);
+    }
+
     void drawsAtTheScreensResolutionAndTheCaptionsFit() {
         RecordingDriver driver;
         driver.fillSamples = constantsPerChannel(4, {0, 1 << 23, 1 << 23, 1 << 23}); // channel 0 at 0 V
