@@ -5,24 +5,18 @@
 #include "driver/DriverLibrary.h"
 #include "driver/QztDriver.h"
 #include "ui/ChannelAverages.h"
+#include "ui/ChannelColours.h"
 #include "ui/InformationCommands.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
 #include "ui/RangeCommands.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
 namespace xscale::ui {
-
-const std::array<acquisition::Colour, 16> kStandardColours = {
-    0xff000000, 0xff000080, 0xff008000, 0xff008080, 0xff800000, 0xff800080, 0xff808000, 0xffc0c0c0,
-    0xff808080, 0xff0000ff, 0xff00ff00, 0xff00ffff, 0xffff0000, 0xffff00ff, 0xffffff00, 0xffffffff,
-};
 
 namespace {
 
@@ -66,7 +60,7 @@ XScale::~XScale() = default;
 
 void XScale::createControls() {
     for (int i = 0; i < 16; ++i) {
-        auto* box = new QPlainTextEdit(this);
+        auto* box = new ChannelBox(i, this);
         const int column = i < 8 ? 120 : 1680;
         box->setGeometry(fromTwips(column, 120 + 480 * (i % 8), 1455, 375));
         box->setPlainText(text(kChannelBoxText));
@@ -74,9 +68,6 @@ void XScale::createControls() {
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         box->setTabChangesFocus(true);
         box->document()->setDocumentMargin(1);
-        box->setObjectName(QStringLiteral("Value%1").arg(i));
-        box->setAccessibleName(text("通道 %1 平均电压").arg(i));
-        box->setAccessibleDescription(text("通道 %1 最近一块数据的平均电压，单位V").arg(i));
         values_[static_cast<std::size_t>(i)] = box;
     }
 
@@ -134,6 +125,9 @@ void XScale::load() {
         if (acquisition::runStartUp(driver_, state_, codePage_) == acquisition::DeviceOutcome::NoHardware) {
             noHardwareStop();
             return;
+        }
+        for (int32_t c = 0; c < state_.ChannelCount; ++c) {
+            Value(c)->showColourKey();
         }
         Picture1->setCoordinates(acquisition::plotCoordinates(state_));
         Picture1->setPersistentDrawing(true);

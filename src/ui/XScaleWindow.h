@@ -6,12 +6,12 @@
 #include "acquisition/AcquisitionState.h"
 #include "driver/AnsiCodePage.h"
 #include "driver/DriverApi.h"
+#include "ui/ChannelBox.h"
 
 #include <QWidget>
 #include <array>
 
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -23,9 +23,6 @@ namespace xscale::ui {
 
 class MessageBoxes;
 class PlotSurface;
-
-// The sixteen standard PC colours; channel c is drawn in colour number c.
-extern const std::array<acquisition::Colour, 16> kStandardColours;
 
 class XScale final : public QWidget {
     Q_OBJECT
@@ -45,7 +42,7 @@ public:
     const acquisition::AcquisitionState& state() const { return state_; }
 
     // The controls, by the names the window's users and tests know them by.
-    QPlainTextEdit* Value(int index) const { return values_.at(static_cast<std::size_t>(index)); }
+    ChannelBox* Value(int index) const { return values_.at(static_cast<std::size_t>(index)); }
     QPushButton* SetTimeLength = nullptr;
     QLineEdit* TimeLength = nullptr;
     QPushButton* SetYScale = nullptr;
@@ -88,7 +85,7 @@ private:
     MessageBoxes& boxes_;
     driver::AnsiCodePage codePage_;
     acquisition::AcquisitionState state_;
-    std::array<QPlainTextEdit*, 16> values_{};
+    std::array<ChannelBox*, 16> values_{};
     bool opened_ = false;
     bool boxShown_ = false;
     bool ended_ = false;

@@ -6,6 +6,7 @@
 #include "RecordingDriver.h"
 #include "SimEnvironment.h"
 #include "driver/DriverLibrary.h"
+#include "ui/ChannelColours.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
 
@@ -306,6 +307,61 @@ private slots:
             QCOMPARE(w.window.Value(c)->toPlainText(), kChannelBoxText);
         }
         QCOMPARE(w.window.state().ChannelColors[3], ui::kStandardColours[3]);
+    }
+
+    void eachChannelBoxShowsItsLinesColourBesideTheText_data() {
+        QTest::addColumn<int>("channels");
+        QTest::newRow("4 channels") << 4;
+        QTest::newRow("16 channels, black to bright white") << 16;
+    }
+    void eachChannelBoxShowsItsLinesColourBesideTheText() {
+        QFETCH(int, channels);
+        RecordingDriver driver;
+        driver.descriptor = QString::asprintf("QZT-DAQ-%02d", channels).toStdString();
+        Window w(driver);
+        ui::XScale& x = w.window;
+        x.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x));
+        QVERIFY(!x.Value(0)->colourKey());
+        x.load();
+        QTRY_VERIFY(driver.calls.size() >= 10);
+        x.Timer1->stop();
+        for (int c = 0; c < 16; ++c) {
+            ui::ChannelBox* box = x.Value(c);
+            const QString description =
+                QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description);
+            QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = shown.devicePixelRatio();
+            shown.setDevicePixelRatio(1);
+            const auto count = [&shown](QRect area, QRgb colour) {
+                int found = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    for (int x = area.left(); x <= area.right(); ++x) {
+                        found += shown.pixel(x, y) == colour ? 1 : 0;
+                    }
+                }
+                return found;
+            };
+            if (c >= channels) {
+                QVERIFY(!box->colourKey());
+                QCOMPARE(count(shown.rect(), ui::PlotSurface::kBackground), 0);
+                QVERIFY2(!description.contains(QString::fromUtf8("颜色")), qPrintable(description));
+                continue;
+            }
+            QWidget* key = box->colourKey();
+            QVERIFY(key && key->isVisible());
+            QVERIFY(!key->geometry().intersects(box->viewport()->geometry()));
+            // The line's own colour, unblended, framed by the plot's background so that it stands out.
+            const QRect area = QRectF(QPointF(key->geometry().topLeft()) * ratio, QSizeF(key->size()) * ratio)
+                                   .toAlignedRect()
+                                   .intersected(shown.rect());
+            const QRgb line = x.state().ChannelColors[static_cast<std::size_t>(c)];
+            QVERIFY2(count(area, line) >= qRound(81 * ratio * ratio), qPrintable(QString::number(c)));
+            QVERIFY(count(area, ui::PlotSurface::kBackground) >= qRound(88 * ratio * ratio));
+            QVERIFY2(description.contains(
+                         QString::fromUtf8(ui::kStandardColourNames[static_cast<std::size_t>(c)])),
+                     qPrintable(description));
+        }
     }
 
     void drawsEachChannelInItsColourWithHigherChannelsOnTop() {

@@ -1,0 +1,94 @@
+#include "ui/ChannelBox.h"
+
+#include "ui/ChannelColours.h"
+#include "ui/PlotSurface.h"
+
+#include <QPainter>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace xscale::ui {
+
+namespace {
+
+// Logical pixels: the key's column at the box's right, and the two squares in it.
+constexpr int kKeyWidth = 15;
+constexpr int kKeyFrame = 13;
+constexpr int kKeyFill = 9;
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+// A square of the line's colour framed by the plot's background: the line as it looks on the plot.
+class ColourKey final : public QWidget {
+public:
+    ColourKey(acquisition::Colour colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+        setObjectName(QStringLiteral("ColourKey"));
+    }
+
+    // The height of the box's first line of text, which the squares are centred on.
+    void setLineHeight(int height) {
+        lineHeight_ = height;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().base());
+        painter.fillRect(squareOnTheLine(kKeyFrame), QColor::fromRgb(PlotSurface::kBackground));
+        painter.fillRect(squareOnTheLine(kKeyFill), QColor::fromRgb(colour_));
+    }
+
+private:
+    QRect squareOnTheLine(int side) const {
+        const int line = std::clamp(lineHeight_, kKeyFrame, height());
+        return QRect((width() - side) / 2, (line - side) / 2, side, side);
+    }
+
+    acquisition::Colour colour_;
+    int lineHeight_ = 0;
+};
+
+ChannelBox::ChannelBox(int channel, QWidget* parent) : QPlainTextEdit(parent), channel_(channel) {
+    setObjectName(QStringLiteral("Value%1").arg(channel));
+    setAccessibleName(text("通道 %1 平均电压").arg(channel));
+    setAccessibleDescription(text("通道 %1 最近一块数据的平均电压，单位V").arg(channel));
+}
+
+void ChannelBox::showColourKey() {
+    if (key_) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(channel_);
+    key_ = new ColourKey(kStandardColours[index], this);
+    setViewportMargins(0, 0, kKeyWidth, 0);
+    placeKey();
+    key_->show();
+    setAccessibleDescription(text("通道 %1 最近一块数据的平均电压，单位V；波形颜色：%2")
+                                 .arg(channel_)
+                                 .arg(text(kStandardColourNames[index])));
+}
+
+QWidget* ChannelBox::colourKey() const {
+    return key_;
+}
+
+void ChannelBox::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    placeKey();
+}
+
+void ChannelBox::placeKey() {
+    if (key_) {
+        const QRect inside = contentsRect();
+        key_->setGeometry(inside.right() + 1 - kKeyWidth, inside.top(), kKeyWidth, inside.height());
+        key_->setLineHeight(fontMetrics().height() + 2 * static_cast<int>(document()->documentMargin()));
+    }
+}
+
+} // namespace xscale::ui
