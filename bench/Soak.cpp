@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    setenv("QZT_SIM_CHANNELS", "2", 1);
+    setenv("QZT_SIM_CHANNELS", "16", 1);
     setenv("QZT_SIM_REALTIME", "0", 1);
     QApplication application(argc, argv);
 
@@ -82,8 +82,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     window.show();
-    // The largest block: 2 channels x 499,840 samples.
-    window.TimeLength->setText(QStringLiteral("15.62"));
+    // The largest block the window accepts: 16 channels x 62,480 samples (with 2 channels the time-out
+    // allows only a third of the buffers).
+    window.TimeLength->setText(QStringLiteral("1.9525"));
     window.SetTimeLength->click();
     // Ticks back to back: the soak is about what a tick leaves behind, not about the interval.
     window.Timer1->setInterval(0);
