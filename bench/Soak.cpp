@@ -6,6 +6,7 @@
 #include "ForwardingDriver.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PlotSurface.h"
 #include "ui/XScaleWindow.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ int main(int argc, char* argv[]) {
     setenv("QZT_SIM_CHANNELS", "16", 1);
     setenv("QZT_SIM_REALTIME", "0", 1);
     QApplication application(argc, argv);
+    ui::installPlotAccessibility();
 
     driver::DriverLibrary library{std::filesystem::path(XSCALE_SIM_DIR)};
     TimingDriver timing(library);

@@ -2,6 +2,7 @@
 #include "driver/DriverLibrary.h"
 #include "ui/InterfaceFont.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PlotSurface.h"
 #include "ui/XScaleWindow.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("xscale"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/xscale/xscale-256.png")));
     xscale::ui::useChineseInterfaceFont();
+    xscale::ui::installPlotAccessibility();
 
     xscale::driver::DriverLibrary driver(xscale::driver::executableDirectory());
     xscale::ui::QtMessageBoxes boxes;

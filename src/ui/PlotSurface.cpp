@@ -7,7 +7,6 @@ namespace xscale::ui {
 
 namespace {
 
-// Screen readers announce the plot as a chart rather than as a bare surface.
 QAccessibleInterface* plotAccessibility(const QString& className, QObject* object) {
     if (className == QLatin1String("xscale::ui::PlotSurface") && object->isWidgetType()) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
@@ -17,9 +16,11 @@ QAccessibleInterface* plotAccessibility(const QString& className, QObject* objec
 
 } // namespace
 
+void installPlotAccessibility() {
+    QAccessible::installFactory(plotAccessibility);
+}
+
 PlotSurface::PlotSurface(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = (QAccessible::installFactory(plotAccessibility), true);
-    (void)factoryInstalled;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QString::fromUtf8("波形图"));

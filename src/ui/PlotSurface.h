@@ -12,6 +12,10 @@
 
 namespace xscale::ui {
 
+// Screen readers then announce a PlotSurface as a chart rather than as a bare surface. Called once,
+// where the application is made.
+void installPlotAccessibility();
+
 class PlotSurface final : public QWidget {
     Q_OBJECT
 

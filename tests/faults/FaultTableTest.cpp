@@ -5,6 +5,7 @@
 #include "AnsweringBoxes.h"
 #include "ForwardingDriver.h"
 #include "SimEnvironment.h"
+#include "WindowTestMain.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
 #include "ui/XScaleWindow.h"
@@ -140,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FaultTableTest)
+XSCALE_WINDOW_TEST_MAIN(FaultTableTest)
 #include "FaultTableTest.moc"

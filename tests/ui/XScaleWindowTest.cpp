@@ -5,6 +5,7 @@
 #include "ForwardingDriver.h"
 #include "RecordingDriver.h"
 #include "SimEnvironment.h"
+#include "WindowTestMain.h"
 #include "driver/DriverLibrary.h"
 #include "ui/ChannelColours.h"
 #include "ui/MessageBoxes.h"
@@ -686,5 +687,5 @@ private slots:
 #endif
 };
 
-QTEST_MAIN(XScaleWindowTest)
+XSCALE_WINDOW_TEST_MAIN(XScaleWindowTest)
 #include "XScaleWindowTest.moc"
