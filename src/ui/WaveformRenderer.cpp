@@ -1,65 +1,50 @@
 #include "ui/WaveformRenderer.h"
 
-#include <algorithm>
-#include <bit>
-#include <cfloat>
-#include <cmath>
-#include <limits>
-#include <utility>
+#include "acquisition/Processor.h"
+#include "ui/WaveformKernels.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define XSCALE_RENDERER_SSE2 1
-#else
-#define XSCALE_RENDERER_SSE2 0
-#endif
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace xscale::ui {
 
 namespace {
 
-// Device coordinates are held within this many pixels of the plot, so that an off-plot point keeps its
-// direction but every later conversion to int is defined.
-constexpr double kFar = 1e9;
-
-// Clamps to [-limit, limit], NaN to -limit, so that no later step meets a NaN.
-inline double clampTo(double value, double limit) {
-    return std::min(std::max(-limit, value), limit);
-}
-
-// Coordinates reach the drawing as float. Clamping first keeps the conversion defined for huge values.
 inline double asFloat(double value) {
-    return static_cast<double>(static_cast<float>(clampTo(value, FLT_MAX)));
+    return ScalarLanes::roundToFloat(clampTo(value, kFloatLimit));
 }
 
 // The one mapping from user to device coordinates. Monotone in each coordinate, so the extremes of a set
-// of values map to the extremes of the mapped set.
+// of values map to the extremes of the mapped set. Heights go through the kernels' own mapping.
 class DeviceMapping {
 public:
     DeviceMapping(const acquisition::PlotCoordinates& coordinates, const PixelView& view)
-        : left_(coordinates.left), top_(coordinates.top), right_(coordinates.right),
-          bottom_(coordinates.bottom), width_(view.width), height_(view.height) {}
+        : left_(coordinates.left), right_(coordinates.right),
+          width_(view.width), setup_{0, coordinates.top, static_cast<double>(view.height),
+                                     coordinates.bottom - coordinates.top, view.height - 1.0},
+          heights_(setup_) {}
 
     double x(double userX) const {
         return clampTo((asFloat(userX) - left_) * width_ / (right_ - left_), kFar);
     }
-    double y(double userY) const {
-        return clampTo((asFloat(userY) - top_) * height_ / (bottom_ - top_), kFar);
-    }
+    double y(double userY) const { return heights_.y(userY); }
 
     // The user x at which device x equals edge, for guessing only.
     double userXNear(double edge) const { return left_ + edge * (right_ - left_) / width_; }
 
-private:
-    double left_, top_, right_, bottom_, width_, height_;
-};
+    SpanSetup spanSetup(int channels) const {
+        SpanSetup setup = setup_;
+        setup.channels = channels;
+        return setup;
+    }
 
-// Rounds down. Exact for device coordinates, which are clamped to +-kFar, and cheaper than std::floor
-// on processors without a rounding instruction.
-inline int floorToInt(double value) {
-    const int truncated = static_cast<int>(value);
-    return truncated - (truncated > value ? 1 : 0);
-}
+private:
+    double left_, right_, width_;
+    SpanSetup setup_;
+    LaneMapping<ScalarLanes> heights_;
+};
 
 // Where edge lies along a segment with x0 < edge < x1, as a fraction of its length.
 inline double fractionAt(double x0, double x1, double edge) {
@@ -110,12 +95,21 @@ void drawDeviceSegment(const PixelView& view, double x0, double y0, double x1, d
 // Pixels per 64-byte cache line.
 constexpr int kStripColumns = 16;
 
+void paintRows(uint32_t* top, std::ptrdiff_t stride, int first, int last, uint32_t color) {
+    uint32_t* pixel = top + first * stride;
+    for (int row = first; row <= last; ++row, pixel += stride) {
+        *pixel = color;
+    }
+}
+
 // Fills rows firstRow[c] .. lastRow[c] of one column for each channel c, writing every pixel once: the
-// highest channel first, then lower ones only where no higher channel lies. `covered` holds a bit per row.
+// highest channel first, then each lower one only in rows that no higher one has taken. The taken rows
+// are a few sorted runs, at most one a channel, so a channel costs about the same however many others
+// there are.
 void paintColumn(const PixelView& view, int column, const int* firstRow, const int* lastRow, int channels,
-                 const uint32_t* colors, uint64_t* covered) {
-    std::fill_n(covered, (view.height + 63) / 64, uint64_t{0});
+                 const uint32_t* colors, WaveformRenderer::RowRun* taken) {
     uint32_t* const top = view.pixels + column;
+    int runs = 0;
     for (int channel = channels - 1; channel >= 0; --channel) {
         const int first = firstRow[channel];
         const int last = lastRow[channel];
@@ -123,26 +117,28 @@ void paintColumn(const PixelView& view, int column, const int* firstRow, const i
             continue;
         }
         const uint32_t color = colors[channel];
-        for (int word = first / 64; word <= last / 64; ++word) {
-            uint64_t span = ~uint64_t{0};
-            if (word == first / 64) {
-                span &= ~uint64_t{0} << (first % 64);
-            }
-            if (word == last / 64) {
-                span &= ~uint64_t{0} >> (63 - last % 64);
-            }
-            uint64_t fresh = span & ~covered[word];
-            covered[word] |= span;
-            while (fresh != 0) {
-                const int bit = std::countr_zero(fresh);
-                const int run = std::countr_one(fresh >> bit);
-                uint32_t* pixel = top + (word * 64 + bit) * view.stride;
-                for (int row = 0; row < run; ++row, pixel += view.stride) {
-                    *pixel = color;
-                }
-                fresh = bit + run >= 64 ? 0 : fresh & (~uint64_t{0} << (bit + run));
-            }
+        // Runs that end above this span and do not touch it stay; the ones that meet it merge with it.
+        int i = 0;
+        while (i < runs && taken[i].last + 1 < first) {
+            ++i;
         }
+        const int mergeAt = i;
+        WaveformRenderer::RowRun merged{first, last};
+        int row = first;
+        for (; i < runs && taken[i].first <= last + 1; ++i) {
+            if (taken[i].first > row) {
+                paintRows(top, view.stride, row, taken[i].first - 1, color);
+            }
+            row = std::max(row, taken[i].last + 1);
+            merged.first = std::min(merged.first, taken[i].first);
+            merged.last = std::max(merged.last, taken[i].last);
+        }
+        if (row <= last) {
+            paintRows(top, view.stride, row, last, color);
+        }
+        std::memmove(taken + mergeAt + 1, taken + i, sizeof(*taken) * static_cast<std::size_t>(runs - i));
+        taken[mergeAt] = merged;
+        runs += 1 - (i - mergeAt);
     }
 }
 
@@ -150,88 +146,23 @@ bool isDrawable(const PixelView& view) {
     return view.pixels != nullptr && view.width > 0 && view.height > 0;
 }
 
-// Per channel, the smallest and largest raw value of `count` (at least one) consecutive interleaved
-// samples: one pass over the block, all channels at once.
-void scanExtremesPlain(const double* samples, int channels, int count, double* minima, double* maxima) {
-    std::copy(samples, samples + channels, minima);
-    std::copy(samples, samples + channels, maxima);
-    for (int k = 1; k < count; ++k) {
-        const double* sample = samples + static_cast<std::ptrdiff_t>(k) * channels;
-        for (int channel = 0; channel < channels; ++channel) {
-            minima[channel] = std::min(minima[channel], sample[channel]);
-            maxima[channel] = std::max(maxima[channel], sample[channel]);
-        }
-    }
-}
-
-#if XSCALE_RENDERER_SSE2
-// The same for 2 * Registers adjacent channels of samples `stride` doubles apart, two channels per
-// register. Unroll rows go through separate registers so that the comparisons overlap; the loop then
-// runs at the speed of memory.
-template <int Registers, int Unroll>
-void scanChannelGroup(const double* samples, std::ptrdiff_t stride, int count, double* minima,
-                      double* maxima) {
-    __m128d low[Unroll][Registers];
-    __m128d high[Unroll][Registers];
-    for (int u = 0; u < Unroll; ++u) {
-        for (int r = 0; r < Registers; ++r) {
-            low[u][r] = high[u][r] = _mm_loadu_pd(samples + 2 * r);
-        }
-    }
-    int k = 0;
-    for (; k + Unroll <= count; k += Unroll) {
-        for (int u = 0; u < Unroll; ++u) {
-            const double* row = samples + (k + u) * stride;
-            for (int r = 0; r < Registers; ++r) {
-                const __m128d values = _mm_loadu_pd(row + 2 * r);
-                low[u][r] = _mm_min_pd(low[u][r], values);
-                high[u][r] = _mm_max_pd(high[u][r], values);
-            }
-        }
-    }
-    for (; k < count; ++k) {
-        const double* row = samples + k * stride;
-        for (int r = 0; r < Registers; ++r) {
-            const __m128d values = _mm_loadu_pd(row + 2 * r);
-            low[0][r] = _mm_min_pd(low[0][r], values);
-            high[0][r] = _mm_max_pd(high[0][r], values);
-        }
-    }
-    for (int r = 0; r < Registers; ++r) {
-        for (int u = 1; u < Unroll; ++u) {
-            low[0][r] = _mm_min_pd(low[0][r], low[u][r]);
-            high[0][r] = _mm_max_pd(high[0][r], high[u][r]);
-        }
-        _mm_storeu_pd(minima + 2 * r, low[0][r]);
-        _mm_storeu_pd(maxima + 2 * r, high[0][r]);
-    }
-}
+const ColumnKernels& kernelsOf(RendererPath path) {
+    static constexpr ColumnKernels kPlain = kernelsFor<ScalarLanes>();
+#if XSCALE_SSE2
+    static constexpr ColumnKernels kSse2 = kernelsFor<Sse2Lanes>();
 #endif
-
-void scanExtremes(const double* samples, int channels, int count, double* minima, double* maxima) {
-#if XSCALE_RENDERER_SSE2
-    if (channels % 2 == 0) {
-        switch (channels) {
-        case 2:
-            return scanChannelGroup<1, 4>(samples, channels, count, minima, maxima);
-        case 4:
-            return scanChannelGroup<2, 2>(samples, channels, count, minima, maxima);
-        default:
-            // Eight channels at a time; a column's samples are still in cache for the next eight.
-            int channel = 0;
-            for (; channel + 8 <= channels; channel += 8) {
-                scanChannelGroup<4, 1>(samples + channel, channels, count, minima + channel,
-                                       maxima + channel);
-            }
-            for (; channel < channels; channel += 2) {
-                scanChannelGroup<1, 1>(samples + channel, channels, count, minima + channel,
-                                       maxima + channel);
-            }
-            return;
-        }
-    }
+    switch (path) {
+#if XSCALE_AVX2
+    case RendererPath::Avx2:
+        return kAvx2Kernels;
 #endif
-    scanExtremesPlain(samples, channels, count, minima, maxima);
+#if XSCALE_SSE2
+    case RendererPath::Sse2:
+        return kSse2;
+#endif
+    default:
+        return kPlain;
+    }
 }
 
 // The first sample k in [low, count] whose device x is >= edge (count if none). Device x grows with k,
@@ -295,6 +226,56 @@ void renderEverySegment(PixelView view, const acquisition::PlotCoordinates& coor
     }
 }
 
+std::string_view rendererPathName(RendererPath path) {
+    switch (path) {
+    case RendererPath::Sse2:
+        return "SSE2";
+    case RendererPath::Avx2:
+        return "AVX2";
+    default:
+        return "plain";
+    }
+}
+
+std::optional<RendererPath> rendererPathNamed(std::string_view name) {
+    for (const RendererPath path : kRendererPaths) {
+        if (rendererPathName(path) == name) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+bool rendererPathRuns(RendererPath path) {
+    switch (path) {
+    case RendererPath::Plain:
+        return true;
+    case RendererPath::Sse2:
+        return XSCALE_SSE2 != 0;
+    case RendererPath::Avx2: {
+        static const bool runs = XSCALE_AVX2 != 0 && acquisition::processorHasAvx2();
+        return runs;
+    }
+    }
+    return false;
+}
+
+RendererPath fastestRendererPath() {
+    static const RendererPath fastest = [] {
+        RendererPath best = RendererPath::Plain;
+        for (const RendererPath path : kRendererPaths) {
+            if (rendererPathRuns(path)) {
+                best = path;
+            }
+        }
+        return best;
+    }();
+    return fastest;
+}
+
+WaveformRenderer::WaveformRenderer(RendererPath path)
+    : path_(rendererPathRuns(path) ? path : fastestRendererPath()) {}
+
 void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates& coordinates,
                               const ChannelBlock& block, const uint32_t* colors) {
     const int channels = block.channelCount;
@@ -303,6 +284,8 @@ void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates
         return;
     }
     const DeviceMapping mapping(coordinates, view);
+    const SpanSetup setup = mapping.spanSetup(channels);
+    const ColumnKernels& kernels = kernelsOf(path_);
     const int width = view.width;
     const std::size_t perStrip = static_cast<std::size_t>(kStripColumns) * channels;
 
@@ -319,7 +302,7 @@ void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates
     double* crossingAtRight = crossingAtLeft + channels;
     int* const firstRows = atLeast(stripRows_, 2 * perStrip);
     int* const lastRows = firstRows + perStrip;
-    uint64_t* const covered = atLeast(coveredRows_, (static_cast<std::size_t>(view.height) + 63) / 64);
+    RowRun* const taken = atLeast(takenRows_, static_cast<std::size_t>(channels));
 
     for (int edge = 0, first = 0; edge <= width; ++edge) {
         first = firstSampleAtOrAfter(mapping, edge, first, count, mapping.userXNear(edge));
@@ -338,12 +321,8 @@ void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates
         if (xAfter == edge) {
             return false;
         }
-        const double fraction = fractionAt(xBefore, xAfter, edge);
-        const double* before = sampleAt(after - 1);
-        const double* at = sampleAt(after);
-        for (int channel = 0; channel < channels; ++channel) {
-            heights[channel] = interpolate(mapping.y(before[channel]), mapping.y(at[channel]), fraction);
-        }
+        kernels.edgeHeights(setup, sampleAt(after - 1), sampleAt(after), fractionAt(xBefore, xAfter, edge),
+                            heights);
         return true;
     };
 
@@ -371,39 +350,18 @@ void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates
             if (end < count && mapping.x(end) == rightEdge) {
                 ++end;
             }
-            const bool hasSamples = end > first;
-            if (hasSamples) {
-                scanExtremes(sampleAt(first), channels, end - first, minima, maxima);
-            }
-            int* const firstRow = firstRows + static_cast<std::ptrdiff_t>(column - stripStart) * channels;
-            int* const lastRow = lastRows + static_cast<std::ptrdiff_t>(column - stripStart) * channels;
-            for (int channel = 0; channel < channels; ++channel) {
-                double low = std::numeric_limits<double>::infinity();
-                double high = -low;
-                if (hasSamples) {
-                    const double a = mapping.y(minima[channel]);
-                    const double b = mapping.y(maxima[channel]);
-                    low = std::min(a, b);
-                    high = std::max(a, b);
-                }
-                if (crossesLeft) {
-                    low = std::min(low, crossingAtLeft[channel]);
-                    high = std::max(high, crossingAtLeft[channel]);
-                }
-                if (crossesRight) {
-                    low = std::min(low, crossingAtRight[channel]);
-                    high = std::max(high, crossingAtRight[channel]);
-                }
-                // Every column of the polyline has samples or crossings, so low and high are finite.
-                firstRow[channel] = std::max(0, floorToInt(low));
-                lastRow[channel] = std::min(view.height - 1, floorToInt(high));
-            }
+            // Every column of the polyline has samples or crossings, so its spans are finite.
+            const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(column - stripStart) * channels;
+            kernels.columnRows(setup, sampleAt(first), std::max(0, end - first),
+                               crossesLeft ? crossingAtLeft : nullptr,
+                               crossesRight ? crossingAtRight : nullptr, minima, maxima, firstRows + offset,
+                               lastRows + offset);
             std::swap(crossingAtLeft, crossingAtRight);
             crossesLeft = crossesRight;
         }
         for (int column = stripStart; column < stripEnd; ++column) {
             const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(column - stripStart) * channels;
-            paintColumn(view, column, firstRows + offset, lastRows + offset, channels, colors, covered);
+            paintColumn(view, column, firstRows + offset, lastRows + offset, channels, colors, taken);
         }
     }
 }

@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace xscale::ui {
@@ -34,28 +36,54 @@ struct ChannelBlock {
 };
 
 // Draws one segment between two user points, in any direction, by the line rule above.
-// Requires left != right and top != bottom.
 void drawSegment(PixelView view, const acquisition::PlotCoordinates& coordinates, double x0, double y0,
                  double x1, double y1, uint32_t color);
 
 // The plain picture: for each channel from 0 upwards, every segment from (k, v[k]) to (k + 1, v[k + 1]),
-// one after another. Slow; the fast renderer is held against it. Requires left < right, top != bottom.
+// one after another. Slow; the fast renderer is held against it.
 void renderEverySegment(PixelView view, const acquisition::PlotCoordinates& coordinates,
                         const ChannelBlock& block, const uint32_t* colors);
 
+// The ways the fast renderer can run, slowest first; each draws the same pixels. Plain C++ runs
+// everywhere, SSE2 in every x86 build, AVX2 in x86 builds on a processor that has it.
+enum class RendererPath { Plain, Sse2, Avx2 };
+inline constexpr RendererPath kRendererPaths[] = {RendererPath::Plain, RendererPath::Sse2,
+                                                  RendererPath::Avx2};
+
+// "plain", "SSE2", "AVX2".
+std::string_view rendererPathName(RendererPath path);
+// The path of that name (as rendererPathName gives it), whether or not it runs here.
+std::optional<RendererPath> rendererPathNamed(std::string_view name);
+// Whether this build has the path and this processor runs it.
+bool rendererPathRuns(RendererPath path);
+// The fastest path that runs here, found once.
+RendererPath fastestRendererPath();
+
 // Draws the same pixels as renderEverySegment, fast: per channel and column it fills the one span that the
-// channel's segments cover there. Neither renderer clears the image. Requires left < right,
-// top != bottom. Keeps its scratch, so it allocates only for a larger image or channel count than before.
+// channel's segments cover there. Neither renderer clears the image. Draws nothing unless left < right.
+// Keeps its scratch, so it allocates only for a larger image or channel count than before.
 class WaveformRenderer {
 public:
+    // A path that does not run here is replaced by the fastest that does.
+    explicit WaveformRenderer(RendererPath path = fastestRendererPath());
+
+    RendererPath path() const { return path_; }
+
     void render(PixelView view, const acquisition::PlotCoordinates& coordinates, const ChannelBlock& block,
                 const uint32_t* colors);
 
+    // A run of rows taken in the column being painted.
+    struct RowRun {
+        int first;
+        int last;
+    };
+
 private:
+    RendererPath path_;
     std::vector<int> firstSampleAtEdge_; // per column edge e: the first sample whose device x >= e
     std::vector<double> perChannel_;     // per channel: scan extremes and edge crossings
     std::vector<int> stripRows_;         // per column of a strip and channel: the span's first and last row
-    std::vector<uint64_t> coveredRows_;  // one bit per row of the column being painted
+    std::vector<RowRun> takenRows_;      // the rows of the column being painted that a channel has taken
 };
 
 } // namespace xscale::ui

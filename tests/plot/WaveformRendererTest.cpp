@@ -44,6 +44,9 @@ using xscale::acquisition::PlotCoordinates;
 using xscale::ui::ChannelBlock;
 using xscale::ui::drawSegment;
 using xscale::ui::PixelView;
+using xscale::ui::RendererPath;
+using xscale::ui::rendererPathName;
+using xscale::ui::rendererPathRuns;
 using xscale::ui::renderEverySegment;
 using xscale::ui::WaveformRenderer;
 
@@ -315,13 +318,30 @@ BothWays renderFixtureBothWays(WaveformRenderer& renderer, const Fixture& fixtur
                           ChannelBlock{volts.data(), channels, samples});
 }
 
-class FastMatchesEverySegment : public testing::TestWithParam<std::tuple<Fixture, int>> {};
+// Every renderer path is tested whatever this processor has: one it cannot run is skipped, and says so.
+void skipUnlessItRuns(RendererPath path) {
+    if (!rendererPathRuns(path)) {
+        GTEST_SKIP() << "the " << rendererPathName(path) << " path does not run here: "
+                     << (path == RendererPath::Avx2 ? "this processor (or build) has no AVX2"
+                                                    : "this build has no SSE2");
+    }
+}
+
+// A renderer forced onto one path.
+WaveformRenderer rendererOn(RendererPath path) {
+    WaveformRenderer renderer(path);
+    EXPECT_EQ(renderer.path(), path);
+    return renderer;
+}
+
+class FastMatchesEverySegment : public testing::TestWithParam<std::tuple<Fixture, int, RendererPath>> {};
 
 TEST_P(FastMatchesEverySegment, SamePixels) {
-    const auto& [fixture, channels] = GetParam();
+    const auto& [fixture, channels, path] = GetParam();
+    skipUnlessItRuns(path);
     const int samples =
         fixture.samplesPerChannel > 0 ? fixture.samplesPerChannel : kMillionSegments / channels;
-    WaveformRenderer renderer;
+    WaveformRenderer renderer = rendererOn(path);
     const BothWays drawn = renderFixtureBothWays(renderer, fixture, channels, samples);
 
     ASSERT_LT(drawn.expected.countOf(kBackground), fixture.width * fixture.height)
@@ -331,18 +351,30 @@ TEST_P(FastMatchesEverySegment, SamePixels) {
 
 std::string fixtureName(const testing::TestParamInfo<FastMatchesEverySegment::ParamType>& info) {
     return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) +
-           "Channels";
+           "Channels_" + std::string(rendererPathName(std::get<2>(info.param)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FastMatchesEverySegment,
-                         testing::Combine(testing::ValuesIn(kFixtures), testing::Values(2, 4, 8, 16)),
+                         testing::Combine(testing::ValuesIn(kFixtures), testing::Values(2, 4, 8, 16),
+                                          testing::ValuesIn(xscale::ui::kRendererPaths)),
                          fixtureName);
 
+// The path-by-path tests below.
+class EveryPath : public testing::TestWithParam<RendererPath> {
+protected:
+    void SetUp() override { skipUnlessItRuns(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, EveryPath, testing::ValuesIn(xscale::ui::kRendererPaths),
+                         [](const testing::TestParamInfo<RendererPath>& info) {
+                             return std::string(rendererPathName(info.param));
+                         });
+
 // A renderer reused across blocks of different sizes and channel counts keeps drawing the same pictures,
-// also for channel counts the device does not offer (they take other paths through the scan).
-TEST(WaveformRenderer, ReusedAcrossBlocksMatchesEverySegment) {
-    WaveformRenderer renderer;
-    for (const int channels : {16, 2, 8, 4, 6, 3, 1, 10}) {
+// also for channel counts the device does not offer (they leave channels over for narrower registers).
+TEST_P(EveryPath, ReusedAcrossBlocksMatchesEverySegment) {
+    WaveformRenderer renderer = rendererOn(GetParam());
+    for (const int channels : {16, 2, 8, 4, 6, 3, 1, 10, 5, 7}) {
         for (const char* name : {"SineNoise", "FewerSamplesThanColumns", "OneSampleSpike"}) {
             const Fixture& fixture = fixtureNamed(name);
             const BothWays drawn =
@@ -353,14 +385,14 @@ TEST(WaveformRenderer, ReusedAcrossBlocksMatchesEverySegment) {
     }
 }
 
-TEST(WaveformRenderer, HigherChannelCoversLowerWhereTheyOverlap) {
+TEST_P(EveryPath, HigherChannelCoversLowerWhereTheyOverlap) {
     const int samples = 2000;
     std::vector<double> volts = makeVolts(Signal::SineNoise, 2, samples);
     for (int k = 0; k < samples; ++k) {
         volts[2 * k + 1] = volts[2 * k]; // channel 1 traces channel 0 exactly
     }
     const ChannelBlock block{volts.data(), 2, samples};
-    WaveformRenderer renderer;
+    WaveformRenderer renderer = rendererOn(GetParam());
     const BothWays drawn =
         renderBothWays(renderer, 737, 369, PlotCoordinates{0, 5, samples - 1.0, -5}, block);
 
@@ -465,7 +497,7 @@ TEST(LineRule, NothingIsDrawnOutsideTheImage) {
 // Coordinates no command sets (huge, tiny, equal or not numbers) map some points to infinities or NaN:
 // still nothing is drawn outside the image, no such value reaches an integer, and both renderers agree.
 // NaN volts are drawn safely too, though the two renderers may then differ.
-TEST(WaveformRenderer, AnyCoordinatesAndVoltsStaySafe) {
+TEST_P(EveryPath, AnyCoordinatesAndVoltsStaySafe) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     const int samples = 3000;
@@ -486,7 +518,7 @@ TEST(WaveformRenderer, AnyCoordinatesAndVoltsStaySafe) {
         withNaN[i] = kNaN;
     }
     for (const PlotCoordinates& coordinates : cases) {
-        WaveformRenderer renderer;
+        WaveformRenderer renderer = rendererOn(GetParam());
         const BothWays drawn =
             renderBothWays(renderer, 97, 41, coordinates, ChannelBlock{walk.data(), 4, samples});
         EXPECT_TRUE(samePicture(drawn.expected, drawn.actual))
@@ -498,6 +530,17 @@ TEST(WaveformRenderer, AnyCoordinatesAndVoltsStaySafe) {
             EXPECT_TRUE(nan.expected.guardIntact() && nan.actual.guardIntact());
         }
     }
+}
+
+TEST(RendererPaths, TheFastestThatRunsIsChosenAndEachIsFoundByName) {
+    for (const RendererPath path : xscale::ui::kRendererPaths) {
+        EXPECT_EQ(xscale::ui::rendererPathNamed(rendererPathName(path)), path);
+        EXPECT_TRUE(!rendererPathRuns(path) || path <= xscale::ui::fastestRendererPath())
+            << rendererPathName(path) << " runs but a slower path was chosen";
+    }
+    EXPECT_EQ(xscale::ui::rendererPathNamed("avx2"), std::nullopt);
+    EXPECT_TRUE(rendererPathRuns(RendererPath::Plain));
+    EXPECT_EQ(WaveformRenderer().path(), xscale::ui::fastestRendererPath());
 }
 
 TEST(WaveformRenderer, AllocatesNothingOnceWarm) {

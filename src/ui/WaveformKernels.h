@@ -1,0 +1,309 @@
+#pragma once
+// The fast renderer's work per column, written once for every vector width: the scan for each channel's
+// extremes, its heights where segments cross a column edge, and the rows its span covers. A vector type
+// V offers V::kLanes doubles and the few operations below; V::Half is the next narrower type, which takes
+// the channels left over. The scalar type serves every build, SSE2 every x86 build, and the AVX2 source
+// file adds its own type and compiles this header for AVX2.
+//
+// WaveformRendererAvx2.cpp includes it inside a region compiled for AVX2, having included its headers
+// first, so that no library code is compiled for AVX2 there.
+
+#include "acquisition/Processor.h"
+
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+
+#if XSCALE_SSE2
+#include <emmintrin.h>
+#endif
+
+namespace xscale::ui {
+
+// The vertical mapping and the image's last row, as the kernels need them.
+struct SpanSetup {
+    int channels;
+    double top;
+    double height;
+    double span; // bottom - top
+    double lastRow;
+};
+
+// A renderer path's kernels (below).
+struct ColumnKernels {
+    void (*edgeHeights)(const SpanSetup& setup, const double* before, const double* at, double fraction,
+                        double* heights);
+    void (*columnRows)(const SpanSetup& setup, const double* frames, int count, const double* atLeft,
+                       const double* atRight, double* minima, double* maxima, int* firstRow, int* lastRow);
+};
+
+#if XSCALE_AVX2
+// In WaveformRendererAvx2.cpp; only for a processor with AVX2.
+extern const ColumnKernels kAvx2Kernels;
+#endif
+
+// Internal to each file that includes this, so that no copy compiled for AVX2 stands in for another.
+namespace {
+
+// Device coordinates are held within this many pixels of the plot, so that an off-plot point keeps its
+// direction but every later conversion to int is defined.
+constexpr double kFar = 1e9;
+// Coordinates reach the drawing as float; clamping first keeps the rounding defined for huge values.
+constexpr double kFloatLimit = FLT_MAX;
+
+// Clamps to [-limit, limit], NaN to -limit, so that no later step meets a NaN.
+inline double clampTo(double value, double limit) {
+    const double above = -limit < value ? value : -limit;
+    return limit < above ? limit : above;
+}
+
+// Rounds down. Exact for device coordinates, which are clamped to +-kFar, and cheaper than std::floor
+// on processors without a rounding instruction.
+inline int floorToInt(double value) {
+    const int truncated = static_cast<int>(value);
+    return truncated - (truncated > value ? 1 : 0);
+}
+
+// Vector registers the scans may fill: 16 on x86-64, 8 on 32-bit x86.
+constexpr int kVectorRegisters = sizeof(void*) == 8 ? 16 : 8;
+// Pairs of minimum and maximum accumulators that leave registers for the loads.
+constexpr int kAccumulatorPairs = kVectorRegisters / 4;
+
+// One double a lane: the plain path, and any channel left over by a vector type.
+struct ScalarLanes {
+    using D = double;
+    using Half = ScalarLanes;
+    static constexpr int kLanes = 1;
+
+    static D load(const double* from) { return *from; }
+    static void store(double* to, D value) { *to = value; }
+    static D set(double value) { return value; }
+    static D add(D a, D b) { return a + b; }
+    static D sub(D a, D b) { return a - b; }
+    static D mul(D a, D b) { return a * b; }
+    static D div(D a, D b) { return a / b; }
+    static D min(D a, D b) { return b < a ? b : a; }
+    static D max(D a, D b) { return a < b ? b : a; }
+    static D clamp(D value, double limit) { return clampTo(value, limit); }
+    static D roundToFloat(D value) { return static_cast<double>(static_cast<float>(value)); }
+    // Rows floor(low) .. floor(high) within 0 .. lastRow; low and high are finite device heights.
+    static void storeRows(int* first, int* last, D low, D high, double lastRow) {
+        *first = floorToInt(low < 0.0 ? 0.0 : low);
+        *last = floorToInt(high < lastRow ? high : lastRow);
+    }
+};
+
+#if XSCALE_SSE2
+struct Sse2Lanes {
+    using D = __m128d;
+    using Half = ScalarLanes;
+    static constexpr int kLanes = 2;
+
+    static D load(const double* from) { return _mm_loadu_pd(from); }
+    static void store(double* to, D value) { _mm_storeu_pd(to, value); }
+    static D set(double value) { return _mm_set1_pd(value); }
+    static D add(D a, D b) { return _mm_add_pd(a, b); }
+    static D sub(D a, D b) { return _mm_sub_pd(a, b); }
+    static D mul(D a, D b) { return _mm_mul_pd(a, b); }
+    static D div(D a, D b) { return _mm_div_pd(a, b); }
+    static D min(D a, D b) { return _mm_min_pd(a, b); }
+    static D max(D a, D b) { return _mm_max_pd(a, b); }
+    // As clampTo: the comparisons answer false for NaN, which then becomes -limit.
+    static D clamp(D value, double limit) {
+        return _mm_min_pd(_mm_max_pd(value, _mm_set1_pd(-limit)), _mm_set1_pd(limit));
+    }
+    static D roundToFloat(D value) { return _mm_cvtps_pd(_mm_cvtpd_ps(value)); }
+    static void storeRows(int* first, int* last, D low, D high, double lastRow) {
+        // Truncation rounds down from 0 upwards; below that, one is taken off where it rounded up.
+        const __m128i firstRows = _mm_cvttpd_epi32(_mm_max_pd(low, _mm_setzero_pd()));
+        const D capped = _mm_min_pd(high, _mm_set1_pd(lastRow));
+        const D truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(capped));
+        const D roundedUp = _mm_and_pd(_mm_cmpgt_pd(truncated, capped), _mm_set1_pd(1.0));
+        const __m128i lastRows = _mm_cvttpd_epi32(_mm_sub_pd(truncated, roundedUp));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(first), firstRows);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(last), lastRows);
+    }
+};
+#endif
+
+// DeviceMapping::y on kLanes channels at once, with the same operations in the same order.
+template <class V> class LaneMapping {
+public:
+    using D = typename V::D;
+    explicit LaneMapping(const SpanSetup& setup)
+        : top_(V::set(setup.top)), height_(V::set(setup.height)), span_(V::set(setup.span)) {}
+
+    D y(D volts) const {
+        const D asFloat = V::roundToFloat(V::clamp(volts, kFloatLimit));
+        return V::clamp(V::div(V::mul(V::sub(asFloat, top_), height_), span_), kFar);
+    }
+
+private:
+    D top_, height_, span_;
+};
+
+// Per channel, the extremes of `count` (at least one) frames `stride` doubles apart. Unroll frames go
+// through separate registers so that the comparisons overlap.
+template <class V, int Registers, int Unroll>
+void scanGroup(const double* frames, std::ptrdiff_t stride, int count, double* minima, double* maxima) {
+    using D = typename V::D;
+    constexpr int L = V::kLanes;
+    D low[Unroll][Registers];
+    D high[Unroll][Registers];
+    for (int u = 0; u < Unroll; ++u) {
+        for (int r = 0; r < Registers; ++r) {
+            low[u][r] = high[u][r] = V::load(frames + r * L);
+        }
+    }
+    int k = 0;
+    for (; k + Unroll <= count; k += Unroll) {
+        for (int u = 0; u < Unroll; ++u) {
+            const double* frame = frames + (k + u) * stride;
+            for (int r = 0; r < Registers; ++r) {
+                const D values = V::load(frame + r * L);
+                low[u][r] = V::min(low[u][r], values);
+                high[u][r] = V::max(high[u][r], values);
+            }
+        }
+    }
+    for (; k < count; ++k) {
+        const double* frame = frames + k * stride;
+        for (int r = 0; r < Registers; ++r) {
+            const D values = V::load(frame + r * L);
+            low[0][r] = V::min(low[0][r], values);
+            high[0][r] = V::max(high[0][r], values);
+        }
+    }
+    for (int r = 0; r < Registers; ++r) {
+        for (int u = 1; u < Unroll; ++u) {
+            low[0][r] = V::min(low[0][r], low[u][r]);
+            high[0][r] = V::max(high[0][r], high[u][r]);
+        }
+        V::store(minima + r * L, low[0][r]);
+        V::store(maxima + r * L, high[0][r]);
+    }
+}
+
+// The extremes of `channels` adjacent channels of frames `stride` doubles apart, one pass for as many
+// channels as the registers hold; leftover channels go to the narrower type.
+template <class V>
+void scanChannels(const double* frames, std::ptrdiff_t stride, int channels, int count, double* minima,
+                  double* maxima) {
+    constexpr int L = V::kLanes;
+    if constexpr (L > 1) {
+        // Fewer channels than lanes: each vector holds two whole frames, folded together at the end.
+        if (2 * channels == L && stride == channels && count >= 2) {
+            double low[L];
+            double high[L];
+            scanGroup<V, 1, kAccumulatorPairs>(frames, L, count / 2, low, high);
+            const double* lastFrame = frames + (count - 1) * stride;
+            for (int c = 0; c < channels; ++c) {
+                minima[c] = ScalarLanes::min(low[c], low[c + channels]);
+                maxima[c] = ScalarLanes::max(high[c], high[c + channels]);
+                if (count % 2 != 0) {
+                    minima[c] = ScalarLanes::min(minima[c], lastFrame[c]);
+                    maxima[c] = ScalarLanes::max(maxima[c], lastFrame[c]);
+                }
+            }
+            return;
+        }
+    }
+    int c = 0;
+    for (; c + kAccumulatorPairs * L <= channels; c += kAccumulatorPairs * L) {
+        scanGroup<V, kAccumulatorPairs, 1>(frames + c, stride, count, minima + c, maxima + c);
+    }
+    if constexpr (kAccumulatorPairs > 2) {
+        if (c + 2 * L <= channels) {
+            scanGroup<V, 2, kAccumulatorPairs / 2>(frames + c, stride, count, minima + c, maxima + c);
+            c += 2 * L;
+        }
+    }
+    for (; c + L <= channels; c += L) {
+        scanGroup<V, 1, kAccumulatorPairs>(frames + c, stride, count, minima + c, maxima + c);
+    }
+    if constexpr (L > 1) {
+        if (c < channels) {
+            scanChannels<typename V::Half>(frames + c, stride, channels - c, count, minima + c, maxima + c);
+        }
+    }
+}
+
+// The heights of channels `from` onwards at a column edge that a segment crosses `fraction` of the way
+// from frame `before` to frame `at`: interpolate() on the mapped heights.
+template <class V>
+void edgeHeightsFrom(const SpanSetup& setup, int from, const double* before, const double* at,
+                     double fraction, double* heights) {
+    const LaneMapping<V> mapping(setup);
+    const typename V::D along = V::set(fraction);
+    int c = from;
+    for (; c + V::kLanes <= setup.channels; c += V::kLanes) {
+        const auto y0 = mapping.y(V::load(before + c));
+        const auto y1 = mapping.y(V::load(at + c));
+        V::store(heights + c, V::add(y0, V::mul(V::sub(y1, y0), along)));
+    }
+    if constexpr (V::kLanes > 1) {
+        if (c < setup.channels) {
+            edgeHeightsFrom<typename V::Half>(setup, c, before, at, fraction, heights);
+        }
+    }
+}
+
+// The rows of channels `from` onwards in one column: between the mapped extremes of its samples (when it
+// has any) and its edge heights (where given), floored and kept within the image.
+template <class V>
+void columnRowsFrom(const SpanSetup& setup, int from, bool hasSamples, const double* minima,
+                    const double* maxima, const double* atLeft, const double* atRight, int* firstRow,
+                    int* lastRow) {
+    using D = typename V::D;
+    const LaneMapping<V> mapping(setup);
+    int c = from;
+    for (; c + V::kLanes <= setup.channels; c += V::kLanes) {
+        D low = V::set(kFar * 2);
+        D high = V::set(-kFar * 2);
+        if (hasSamples) {
+            const D a = mapping.y(V::load(minima + c));
+            const D b = mapping.y(V::load(maxima + c));
+            low = V::min(a, b);
+            high = V::max(a, b);
+        }
+        if (atLeft != nullptr) {
+            low = V::min(low, V::load(atLeft + c));
+            high = V::max(high, V::load(atLeft + c));
+        }
+        if (atRight != nullptr) {
+            low = V::min(low, V::load(atRight + c));
+            high = V::max(high, V::load(atRight + c));
+        }
+        V::storeRows(firstRow + c, lastRow + c, low, high, setup.lastRow);
+    }
+    if constexpr (V::kLanes > 1) {
+        if (c < setup.channels) {
+            columnRowsFrom<typename V::Half>(setup, c, hasSamples, minima, maxima, atLeft, atRight, firstRow,
+                                             lastRow);
+        }
+    }
+}
+
+template <class V>
+void edgeHeights(const SpanSetup& setup, const double* before, const double* at, double fraction,
+                 double* heights) {
+    edgeHeightsFrom<V>(setup, 0, before, at, fraction, heights);
+}
+
+// One column's rows per channel from `count` frames (none if 0) and the edge heights where given.
+template <class V>
+void columnRows(const SpanSetup& setup, const double* frames, int count, const double* atLeft,
+                const double* atRight, double* minima, double* maxima, int* firstRow, int* lastRow) {
+    if (count > 0) {
+        scanChannels<V>(frames, setup.channels, setup.channels, count, minima, maxima);
+    }
+    columnRowsFrom<V>(setup, 0, count > 0, minima, maxima, atLeft, atRight, firstRow, lastRow);
+}
+
+template <class V> constexpr ColumnKernels kernelsFor() {
+    return ColumnKernels{&edgeHeights<V>, &columnRows<V>};
+}
+
+} // namespace
+
+} // namespace xscale::ui

@@ -1,0 +1,74 @@
+// The renderer's kernels for processors with AVX2: four channels a register. Only the functions of this
+// region are compiled for AVX2 (GCC and Clang target them one by one; MSVC takes the instructions
+// anywhere), so the program still runs on processors without it, which never reach them.
+
+#include "acquisition/Processor.h"
+
+#if XSCALE_AVX2
+
+// Everything the kernels include, before the region, so that none of it is compiled for AVX2.
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <emmintrin.h>
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "ui/WaveformKernels.h"
+
+namespace xscale::ui {
+
+namespace {
+
+// Unaligned loads and stores only: 32-bit Windows aligns the stack to no more than 16 bytes.
+struct Avx2Lanes {
+    using D = __m256d;
+    using Half = Sse2Lanes;
+    static constexpr int kLanes = 4;
+
+    static D load(const double* from) { return _mm256_loadu_pd(from); }
+    static void store(double* to, D value) { _mm256_storeu_pd(to, value); }
+    static D set(double value) { return _mm256_set1_pd(value); }
+    static D add(D a, D b) { return _mm256_add_pd(a, b); }
+    static D sub(D a, D b) { return _mm256_sub_pd(a, b); }
+    static D mul(D a, D b) { return _mm256_mul_pd(a, b); }
+    static D div(D a, D b) { return _mm256_div_pd(a, b); }
+    static D min(D a, D b) { return _mm256_min_pd(a, b); }
+    static D max(D a, D b) { return _mm256_max_pd(a, b); }
+    // As clampTo: the comparisons answer false for NaN, which then becomes -limit.
+    static D clamp(D value, double limit) {
+        return _mm256_min_pd(_mm256_max_pd(value, _mm256_set1_pd(-limit)), _mm256_set1_pd(limit));
+    }
+    static D roundToFloat(D value) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(value)); }
+    static void storeRows(int* first, int* last, D low, D high, double lastRow) {
+        const __m128i firstRows = _mm256_cvttpd_epi32(_mm256_max_pd(low, _mm256_setzero_pd()));
+        const __m128i lastRows =
+            _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_min_pd(high, _mm256_set1_pd(lastRow))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first), firstRows);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), lastRows);
+    }
+};
+
+} // namespace
+
+} // namespace xscale::ui
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
+
+namespace xscale::ui {
+
+const ColumnKernels kAvx2Kernels = kernelsFor<Avx2Lanes>();
+
+} // namespace xscale::ui
+
+#endif
