@@ -1,4 +1,5 @@
-// The fast waveform renderer against drawing every segment, on the plot's logical size.
+// The fast waveform renderer, on each path that runs here (BM_RenderFast/AVX2, /SSE2, /plain), against
+// drawing every segment, on the plot's logical size.
 //   xscale_bench --benchmark_filter=Render
 
 #include "ui/WaveformRenderer.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,6 +18,7 @@ namespace {
 using xscale::acquisition::PlotCoordinates;
 using xscale::ui::ChannelBlock;
 using xscale::ui::PixelView;
+using xscale::ui::RendererPath;
 
 constexpr int kWidth = 737;
 constexpr int kHeight = 369;
@@ -55,9 +58,9 @@ void setCounters(benchmark::State& state, const Scene& scene) {
     state.counters["segments/s"] = benchmark::Counter(segments, benchmark::Counter::kIsRate);
 }
 
-void BM_RenderFast(benchmark::State& state) {
+void renderFast(benchmark::State& state, RendererPath path) {
     Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    xscale::ui::WaveformRenderer renderer;
+    xscale::ui::WaveformRenderer renderer(path);
     for (auto _ : state) {
         renderer.render(scene.view, scene.coordinates, scene.block, scene.colors.data());
         benchmark::DoNotOptimize(scene.pixels.data());
@@ -86,7 +89,17 @@ void blocks(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_RenderFast)->Apply(blocks);
+// The fastest path first, as the program picks it.
+const bool kFastRegistered = [] {
+    for (int i = std::size(xscale::ui::kRendererPaths) - 1; i >= 0; --i) {
+        const RendererPath path = xscale::ui::kRendererPaths[i];
+        if (xscale::ui::rendererPathRuns(path)) {
+            const std::string name = "BM_RenderFast/" + std::string(xscale::ui::rendererPathName(path));
+            blocks(benchmark::RegisterBenchmark(name.c_str(), renderFast, path));
+        }
+    }
+    return true;
+}();
 BENCHMARK(BM_RenderEverySegment)->Apply(blocks);
 
 } // namespace

@@ -1,6 +1,7 @@
 // A raw block of any 32-bit values, through the tick's conversion, the channel means, their text and the
-// fast waveform renderer: every volt is the documented formula, every mean the documented sum, every
-// text its mean to five places, and the fast picture is the plain one, pixel for pixel.
+// fast waveform renderer on each of its paths that runs here: every volt is the documented formula, every
+// mean the documented sum, every text its mean to five places, and every fast picture is the plain one,
+// pixel for pixel.
 //
 // Input: byte 0 picks the channel count (2, 4, 8, 16), byte 1 the image (bit 0: its size, bit 1: padding
 // at the end of each row), bytes 2-33 the plot coordinates left, top, right, bottom as doubles, low byte
@@ -157,20 +158,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         colors[c] = 0xff000000u | static_cast<uint32_t>(c + 1) * 0x0f0b07u;
     }
     const ui::ChannelBlock block{state.Volts.data(), channels, samples};
-    static ui::WaveformRenderer renderer; // kept, as the window keeps it, so its scratch is reused
+    // One renderer a path, each forced onto it whatever the processor would pick, and kept, as the
+    // window keeps its renderer, so that its scratch is reused.
+    static std::vector<ui::WaveformRenderer> renderers = [] {
+        std::vector<ui::WaveformRenderer> onEveryPath;
+        for (const ui::RendererPath path : ui::kRendererPaths) {
+            if (ui::rendererPathRuns(path)) {
+                onEveryPath.emplace_back(path);
+            }
+        }
+        return onEveryPath;
+    }();
     // As given and upside down. The fast renderer draws nothing unless left < right; the plain one
     // draws whatever such coordinates give, and must stay within the image doing it.
     const Image untouched(imageWidth, imageHeight, stride);
     for (int orientation = 0; orientation < 2; ++orientation) {
-        Image fast(imageWidth, imageHeight, stride);
         Image plain(imageWidth, imageHeight, stride);
-        renderer.render(fast.view(), coordinates, block, colors);
         ui::renderEverySegment(plain.view(), coordinates, block, colors);
-        if (coordinates.left < coordinates.right) {
-            FUZZ_CHECK(fast.pixels == plain.pixels);
-        } else {
-            FUZZ_CHECK(fast.pixels == untouched.pixels);
+        if (!(coordinates.left < coordinates.right)) {
             FUZZ_CHECK(plain.paddingIntact(untouched));
+        }
+        for (ui::WaveformRenderer& renderer : renderers) {
+            Image fast(imageWidth, imageHeight, stride);
+            renderer.render(fast.view(), coordinates, block, colors);
+            FUZZ_CHECK(fast.pixels ==
+                       (coordinates.left < coordinates.right ? plain.pixels : untouched.pixels));
         }
         std::swap(coordinates.top, coordinates.bottom);
     }
