@@ -15,7 +15,6 @@ install_missing dpkg-dev cmake ninja-build libbenchmark-dev g++-mingw-w64-i686-p
 
 toolchain=$root/cmake/mingw-w64-i686.cmake
 version=$(dpkg-query -W -f='${Version}' libbenchmark-dev)
-compiler_version=$(i686-w64-mingw32-g++-posix -dumpfullversion)
 
 # Static, without its own tests (they would need GoogleTest built for Windows too).
 options=(
@@ -23,26 +22,12 @@ options=(
     -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF
     -DBENCHMARK_INSTALL_DOCS=OFF
 )
-digest=$( (printf '%s\n' "${options[@]}"; cat "$toolchain") | sha256sum | cut -c1-12)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/xscale/benchmark-windows
-key=benchmark-${version//[^A-Za-z0-9.]/_}-mingw-i686-gcc${compiler_version}-$digest
-prefix=$cache/$key
-
-mkdir -p "$cache"
-# One build at a time on a machine: a second caller waits, then finds the prefix made.
-exec 9>"$cache/.lock"
-flock 9
+cached_windows_prefix benchmark-windows benchmark "$version" "$toolchain" "${options[@]}"
+work=$(dirname "$prefix")/work-$(basename "$prefix")
 
 if [ ! -f "$prefix/lib/cmake/benchmark/benchmarkConfig.cmake" ]; then
-    if ! apt-cache showsrc benchmark 2>/dev/null | grep -qx "Version: $version"; then
-        enable_debian_sources
-    fi
-    work=$cache/work-$key
-    rm -rf "$work" "$prefix.partial"
-    mkdir -p "$work"
-    (cd "$work" && apt-get source -qq "benchmark=$version" >"$work/source.log" 2>&1) ||
-        { cat "$work/source.log" >&2; exit 1; }
-    source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'benchmark-*')
+    rm -rf "$prefix.partial"
+    fetch_debian_source benchmark "$version" "$work"
     cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$prefix.partial" "${options[@]}" >"$work/configure.log" 2>&1 ||
         { tail -n 40 "$work/configure.log" >&2; exit 1; }

@@ -18,7 +18,6 @@ install_missing dpkg-dev xz-utils cmake ninja-build perl qt6-base-dev qt6-base-d
 
 toolchain=$root/cmake/mingw-w64-i686.cmake
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
-compiler_version=$(i686-w64-mingw32-g++-posix -dumpfullversion)
 
 # Debian's tarball lacks src/3rdparty/wintab, which only the tablet events need. Every third-party
 # library Qt needs is its bundled copy, since the MinGW sysroot has none of them.
@@ -30,35 +29,13 @@ options=(
     -no-feature-printsupport -no-feature-concurrent -no-feature-xml -no-feature-tabletevent
     -qt-zlib -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion
 )
-digest=$( (printf '%s\n' "${options[@]}"; cat "$toolchain") | sha256sum | cut -c1-12)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/xscale/qt-windows
-key=qtbase-${qt_version//[^A-Za-z0-9.]/_}-mingw-i686-gcc${compiler_version}-$digest
-prefix=$cache/$key
-
-mkdir -p "$cache"
-# One build at a time on a machine: a second caller waits, then finds the prefix made.
-exec 9>"$cache/.lock"
-flock 9
+cached_windows_prefix qt-windows qtbase "$qt_version" "$toolchain" "${options[@]}"
+key=$(basename "$prefix")
+work=$(dirname "$prefix")/work-$key
 
 if [ ! -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
-    # Source of the same archive, suites and components as the machine's Debian entries (deb822, as
-    # Debian 12 installs them, or the classic list), and of no other archive.
-    if ! apt-cache showsrc qt6-base 2>/dev/null | grep -qx "Version: $qt_version"; then
-        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-            awk '/^Types:/ { $0 = "Types: deb-src" } { print }' /etc/apt/sources.list.d/debian.sources |
-                as_root tee /etc/apt/sources.list.d/xscale-deb-src.sources >/dev/null
-        else
-            sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list |
-                as_root tee /etc/apt/sources.list.d/xscale-deb-src.list >/dev/null
-        fi
-        as_root apt-get update -qq
-    fi
-
-    work=$cache/work-$key
-    rm -rf "$work" "$prefix.partial"
-    mkdir -p "$work"
-    (cd "$work" && apt-get source -qq "qt6-base=$qt_version")
-    source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*')
+    rm -rf "$prefix.partial"
+    fetch_debian_source qt6-base "$qt_version" "$work"
 
     started=$(date +%s)
     mkdir "$work/build"

@@ -25,3 +25,48 @@ add_architecture() {
         as_root apt-get update -qq
     fi
 }
+
+# Lets apt-get source fetch from the archive this machine already installs from: a deb-src entry for
+# the same URIs, suites and components as its Debian entries (deb822, as Debian 12 installs them, or the
+# classic list), and for no other archive, in a file of its own.
+enable_debian_sources() {
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        awk '/^Types:/ { $0 = "Types: deb-src" } { print }' /etc/apt/sources.list.d/debian.sources |
+            as_root tee /etc/apt/sources.list.d/xscale-deb-src.sources >/dev/null
+    else
+        sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list |
+            as_root tee /etc/apt/sources.list.d/xscale-deb-src.list >/dev/null
+    fi
+    as_root apt-get update -qq
+}
+
+# For a library cross-built from Debian's source and cached: sets prefix to
+# ${XDG_CACHE_HOME:-$HOME/.cache}/xscale/<kind>/<name>-<version>-mingw-i686-gcc<version>-<digest>, the
+# digest taken over the options that follow and the toolchain file, and holds a lock on that cache
+# until the script ends, so that a second caller waits and then finds the prefix made.
+# Usage: cached_windows_prefix KIND NAME VERSION TOOLCHAIN OPTION...
+cached_windows_prefix() {
+    local kind=$1 name=$2 version=$3 toolchain=$4 compiler digest cache
+    shift 4
+    compiler=$(i686-w64-mingw32-g++-posix -dumpfullversion)
+    digest=$( (printf '%s\n' "$@"; cat "$toolchain") | sha256sum | cut -c1-12)
+    cache=${XDG_CACHE_HOME:-$HOME/.cache}/xscale/$kind
+    mkdir -p "$cache"
+    exec 9>"$cache/.lock"
+    flock 9
+    prefix=$cache/$name-${version//[^A-Za-z0-9.]/_}-mingw-i686-gcc$compiler-$digest
+}
+
+# Fetches Debian's source of PACKAGE at VERSION, with Debian's patches applied, into folder WORK (made
+# anew) and sets source_dir to it. Usage: fetch_debian_source PACKAGE VERSION WORK
+fetch_debian_source() {
+    local package=$1 version=$2 work=$3
+    if ! apt-cache showsrc "$package" 2>/dev/null | grep -qx "Version: $version"; then
+        enable_debian_sources
+    fi
+    rm -rf "$work"
+    mkdir -p "$work"
+    (cd "$work" && apt-get source -qq "$package=$version" >"$work/source.log" 2>&1) ||
+        { cat "$work/source.log" >&2; return 1; }
+    source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$package-*")
+}
