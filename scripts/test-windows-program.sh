@@ -7,7 +7,8 @@
 #   3. with no DLL beside it: a box naming the file, then status 1;
 #   4. with a decoy of the driver's name only in the working directory: the same, and the decoy is not
 #      loaded (beside the program, the same decoy is);
-#   5. with a 64-bit DLL of the driver's name beside it: a box, then status 1.
+#   5. with a 64-bit DLL of the driver's name beside it: a box, then status 1;
+#   6. relinked from the relinking kit with the same Qt, beside the simulated device: the window.
 # Boxes are answered with the keyboard, and texts read as a user could copy them: Ctrl+C on a message
 # box, Ctrl+A Ctrl+C in a text box. The Wine prefix is kept in build/windows-x86/wineprefix.
 set -euo pipefail
@@ -206,6 +207,16 @@ text=$(box_text)
 answer_box_until_ended "$pid"
 [[ $text == *'QZT Driver _STD.dll'* ]] && [ "$status" = 1 ]
 check $? "64-bit library beside it: status $status, box: $(echo "$text" | sed -n 4,6p | tr '\n' ' ')"
+
+# 6. The program relinked from the relinking kit (as scripts/build-windows.sh relinks it) runs as well.
+folder=$scratch/relinked
+mkdir -p "$folder"
+cp "$out/relink-check/xscale.exe" "$scratch/beside/$name/simulated-device/QZT Driver _STD.dll" "$folder/"
+start "$folder" "$scratch/work"
+window_named '^Form1$' >/dev/null
+check $? "relinked from the kit: the window Form1"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
 
 echo "windows: $passed passed, $failures failed"
 [ "$failures" -eq 0 ]
