@@ -426,17 +426,34 @@ private slots:
         ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
         QString caption;
         QString message;
-        QTimer::singleShot(50, [&] {
+        qsizetype buttons = 0;
+        bool answeredOk = false;
+        // Closes the box as soon as it is up and checks only once load() has returned, so a failing
+        // check cannot leave the test waiting on an open box.
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
+            if (!box) {
+                return;
+            }
+            answer.stop();
             caption = box->windowTitle();
             message = box->text();
-            QCOMPARE(box->buttons().size(), 1);
-            box->button(QMessageBox::Ok)->click();
+            buttons = box->buttons().size();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                answeredOk = true;
+                ok->click();
+            } else {
+                box->done(0);
+            }
         });
+        answer.start();
         window.load();
         QCOMPARE(caption, QStringLiteral("XScale"));
         QCOMPARE(message, kNoHardware);
+        QCOMPARE(buttons, 1);
+        QVERIFY(answeredOk);
         QVERIFY(window.hasEnded());
         QCOMPARE(window.exitStatus(), ui::XScale::kNoHardwareStatus);
     }
