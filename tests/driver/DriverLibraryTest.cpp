@@ -68,7 +68,15 @@ TEST_F(DriverLibraryTest, BindsTheLibraryBesideTheProgramAndPassesArgumentsThrou
 }
 
 TEST_F(DriverLibraryTest, LoadsNothingUntilTheFirstCall) {
-    EXPECT_NO_THROW(DriverLibrary(scratch_ / "empty"));
+    // The library is beside the program when the binding is made, and gone by its first call: a
+    // binding that had loaded it already would still answer.
+    const fs::path beside = scratch_ / "beside";
+    fs::create_directories(beside);
+    fs::copy_file(kDrivers / "logging" / "QZT Driver _STD.so", beside / "QZT Driver _STD.so");
+    DriverLibrary driver(beside);
+    fs::remove(beside / "QZT Driver _STD.so");
+    EXPECT_THROW(driver.openDevice(0), DriverBindingError);
+    EXPECT_EQ(loggedCalls(), "");
 }
 
 TEST_F(DriverLibraryTest, AMissingLibraryIsAnErrorThatNamesTheFile) {
