@@ -18,7 +18,6 @@ int main(int argc, char* argv[]) {
 
     xscale::driver::DriverLibrary driver(xscale::driver::executableDirectory());
     xscale::ui::QtMessageBoxes boxes;
-    // Built after QApplication, which has set the C library's locale by now.
     xscale::ui::XScale window(driver, boxes, xscale::driver::AnsiCodePage::system());
     // Directly, not queued: once the program has been told to end, no further event is handled.
     QObject::connect(&window, &xscale::ui::XScale::programEnded, &application,

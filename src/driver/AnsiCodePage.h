@@ -10,8 +10,8 @@ namespace xscale::driver {
 
 class AnsiCodePage {
 public:
-    // The system's code page. On POSIX systems it follows the C library's locale at construction, so
-    // construct it after the application has set the locale.
+    // The system's code page, looked up at each conversion: on POSIX systems the character set of the
+    // C library's locale at that moment.
     static AnsiCodePage system() { return AnsiCodePage(std::string()); }
 
     // An empty name means the system's code page; on Windows a name is a code page number ("936").
@@ -22,8 +22,6 @@ public:
     // Bytes that are not valid in the code page become U+FFFD (on Windows: whatever
     // MultiByteToWideChar makes of them). NUL bytes are kept.
     std::u16string decode(std::string_view bytes) const;
-
-    const std::string& name() const { return name_; }
 
 private:
     std::string name_;
