@@ -39,29 +39,39 @@ double unitShape(Shape shape, double phase) {
     return 0.0;
 }
 
-const std::array<ChannelSignal, kMaxChannels>& channelSignals() {
-    static const std::array<ChannelSignal, kMaxChannels> signals = [] {
-        std::array<ChannelSignal, kMaxChannels> made;
-        for (int c = 0; c < kMaxChannels; ++c) {
-            ChannelSignal& signal = made[static_cast<std::size_t>(c)];
-            signal.shape = static_cast<Shape>(c % 5);
-            // Peaks stay within about +-3.8 V.
-            signal.amplitudeVolts = 1.5 + 0.2 * (c % 8);
-            signal.offsetVolts = ((c * 3) % 7 - 3) * 0.3;
-            if (signal.shape == Shape::Noise) {
-                continue;
-            }
-            const int period = kPeriods[static_cast<std::size_t>(c)];
-            signal.cycle.resize(static_cast<std::size_t>(period));
-            for (int i = 0; i < period; ++i) {
-                const double unit = unitShape(signal.shape, static_cast<double>(i) / period);
-                signal.cycle[static_cast<std::size_t>(i)] =
-                    rawFromVolts(signal.offsetVolts + signal.amplitudeVolts * unit);
-            }
+using ChannelSignals = std::array<ChannelSignal, kMaxChannels>;
+
+// Each of the device's channels keeps to a band of its own, channel 0 at the top, so that every line can
+// be followed on the plot's default range of +-5 V however many there are: the bands share +-4 V and
+// each wave spans 80 % of its band, the noise less.
+ChannelSignals makeChannelSignals(int channels) {
+    const double band = 8.0 / channels;
+    ChannelSignals made;
+    for (int c = 0; c < channels; ++c) {
+        ChannelSignal& signal = made[static_cast<std::size_t>(c)];
+        signal.shape = static_cast<Shape>(c % 5);
+        signal.offsetVolts = 4.0 - band * (c + 0.5);
+        signal.amplitudeVolts = (signal.shape == Shape::Noise ? 0.15 : 0.4) * band;
+        if (signal.shape == Shape::Noise) {
+            continue;
         }
-        return made;
-    }();
-    return signals;
+        const int period = kPeriods[static_cast<std::size_t>(c)];
+        signal.cycle.resize(static_cast<std::size_t>(period));
+        for (int i = 0; i < period; ++i) {
+            const double unit = unitShape(signal.shape, static_cast<double>(i) / period);
+            signal.cycle[static_cast<std::size_t>(i)] =
+                rawFromVolts(signal.offsetVolts + signal.amplitudeVolts * unit);
+        }
+    }
+    return made;
+}
+
+// For 2, 4, 8 or 16 channels, the only counts the device takes.
+const ChannelSignals& channelSignals(int channels) {
+    static const std::array<ChannelSignals, 4> byCount = {makeChannelSignals(2), makeChannelSignals(4),
+                                                          makeChannelSignals(8), makeChannelSignals(16)};
+    const std::size_t index = channels <= 2 ? 0 : channels <= 4 ? 1 : channels <= 8 ? 2 : 3;
+    return byCount[index];
 }
 
 uint64_t splitMix64(uint64_t x) {
@@ -82,7 +92,7 @@ int32_t noiseAt(int32_t offsetRaw, int32_t amplitudeRaw, int channel, uint64_t f
 
 // Writes channel c's entries among samples[0 .. count - 1], which start at channel 0 of firstFrame.
 void fillChannel(SignalKind kind, int c, int channels, uint64_t firstFrame, int32_t* samples, int64_t count) {
-    const ChannelSignal& signal = channelSignals()[static_cast<std::size_t>(c)];
+    const ChannelSignal& signal = channelSignals(channels)[static_cast<std::size_t>(c)];
     if (kind == SignalKind::Dc) {
         const int32_t level = rawFromVolts((c + 1) * 0.25);
         for (int64_t i = c; i < count; i += channels) {

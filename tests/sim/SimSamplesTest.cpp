@@ -99,31 +99,39 @@ TEST_P(SimInterleavingTest, WritesExactlyCountEntriesEachCallFromChannelZero) {
 
 INSTANTIATE_TEST_SUITE_P(ChannelCounts, SimInterleavingTest, ::testing::Values(2, 4, 8, 16));
 
-TEST_F(SimSamplesTest, ShapesStayInRangeDifferByChannelAndCycleVisiblyWithin1024Samples) {
-    constexpr int kChannels = 16;
+class SimShapesTest : public SimTest, public ::testing::WithParamInterface<int> {};
+
+// Every channel can be told apart on the plot's default +-5 V, at 16 channels too: each keeps to a band
+// of its own (channel 0 highest), swings visibly within it, and has a shape or a period of its own.
+TEST_P(SimShapesTest, EachChannelKeepsToItsOwnBandAndCyclesVisiblyWithin1024Samples) {
+    const int channels = GetParam();
     constexpr int kFrames = 2048;
-    setenv("QZT_SIM_CHANNELS", "16", 1);
+    setenv("QZT_SIM_CHANNELS", std::to_string(channels).c_str(), 1);
     openAndStart();
-    const Read got = read(kChannels * kFrames, 0);
+    const Read got = read(channels * kFrames, 0);
     ASSERT_EQ(got.result, 0);
 
-    const int32_t limit = rawFromVolts(4.5);
+    const double band = 8.0 / channels;
     std::set<std::vector<int32_t>> distinctChannels;
-    for (int c = 0; c < kChannels; ++c) {
+    int32_t lowestAbove = rawFromVolts(4.0);
+    for (int c = 0; c < channels; ++c) {
         SCOPED_TRACE("channel " + std::to_string(c));
-        const std::vector<int32_t> values = column(got.entries, kChannels, c, kFrames);
+        const std::vector<int32_t> values = column(got.entries, channels, c, kFrames);
         distinctChannels.insert(values);
         const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        EXPECT_GE(*low, -limit);
-        EXPECT_LE(*high, limit);
-        EXPECT_GT(*high - *low, rawFromVolts(1.0)) << "a visible swing";
+        EXPECT_LT(*high, lowestAbove) << "below the channel above";
+        EXPECT_LE(*high, rawFromVolts(4.0 - band * c));
+        EXPECT_GE(*low, rawFromVolts(4.0 - band * (c + 1)));
+        lowestAbove = *low;
 
         const std::set<int32_t> levels(values.begin(), values.end());
         const std::optional<std::size_t> period = periodOf(values);
         if (c % 5 == 4) {
             EXPECT_FALSE(period) << "noise does not repeat";
             EXPECT_GT(levels.size(), kFrames / 2u);
+            EXPECT_LT(*high - *low, rawFromVolts(0.4 * band)) << "noise stays small";
         } else {
+            EXPECT_GT(*high - *low, rawFromVolts(0.6 * band)) << "a visible swing";
             ASSERT_TRUE(period);
             EXPECT_LE(*period, 512u) << "at least two cycles in 1024 samples";
         }
@@ -131,8 +139,10 @@ TEST_F(SimSamplesTest, ShapesStayInRangeDifferByChannelAndCycleVisiblyWithin1024
             EXPECT_EQ(levels.size(), 2u) << "a square wave";
         }
     }
-    EXPECT_EQ(distinctChannels.size(), static_cast<std::size_t>(kChannels));
+    EXPECT_EQ(distinctChannels.size(), static_cast<std::size_t>(channels));
 }
+
+INSTANTIATE_TEST_SUITE_P(ChannelCounts, SimShapesTest, ::testing::Values(2, 4, 8, 16));
 
 // The frame counter carries on between reads, whatever their sizes (a read that ends inside a frame
 // still uses up that frame), and across a close and a new open.
