@@ -23,6 +23,13 @@ inline constexpr int32_t kMaxChannels = 16;
 // 0xffRRGGBB, the layout of a 32-bit RGB pixel.
 using Colour = uint32_t;
 
+// Each channel's volts of the last converted block added up from k = 0 upwards. The conversion adds them
+// on its way through the block, so that the averages need not read the block again.
+struct ChannelSums {
+    std::array<double, kMaxChannels> perChannel{};
+    int32_t samples = 0; // the samples summed per channel
+};
+
 struct AcquisitionState {
     int32_t ChannelCount = 4;
     int32_t DeviceIndex = 0;
@@ -39,6 +46,8 @@ struct AcquisitionState {
     double YRange = 0.0;
     std::array<Colour, kMaxChannels + 1> ChannelColors{};
     double ChannelAverage = 0.0;
+    // Not one of the design's fields: left by the conversion for the averages.
+    ChannelSums VoltSums;
 };
 
 // The samples per channel that a block of SampleCount entries holds: the count of whole k with

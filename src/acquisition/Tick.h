@@ -13,7 +13,8 @@ namespace xscale::acquisition {
 DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state);
 
 // Volts[i] = RawSamples[LeadInCount + i] / 65536 / 128 * FullScaleVolts for the block's whole samples,
-// in double precision and in that order, so 2^23 reads exactly full scale.
+// in double precision and in that order, so 2^23 reads exactly full scale. Also leaves each channel's sum
+// of its volts, added in rising k, in VoltSums (none for a block that does not fit the buffers).
 void convertBlock(AcquisitionState& state);
 
 } // namespace xscale::acquisition

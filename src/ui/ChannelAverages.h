@@ -10,8 +10,9 @@ namespace xscale::ui {
 
 using ChannelMeans = std::array<double, acquisition::kMaxChannels>;
 
-// The mean of each channel 0 .. ChannelCount - 1: its samples summed from k = 0 upwards, divided by
-// the number summed. Returns false, and leaves `means` alone, for a block with no samples.
+// The mean of each channel 0 .. ChannelCount - 1 over the last converted block: its samples summed from
+// k = 0 upwards (VoltSums, which the conversion leaves), divided by the number summed. Returns false, and
+// leaves `means` alone, for a block with no samples.
 bool channelMeans(const acquisition::AcquisitionState& state, ChannelMeans& means);
 
 // "0.00000V": at least one digit before the point, five after it, rounded, whatever the locale.

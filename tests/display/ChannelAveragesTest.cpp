@@ -1,24 +1,36 @@
 #include "ui/ChannelAverages.h"
 
+#include "acquisition/Tick.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <random>
 
 using namespace xscale::acquisition;
 using xscale::ui::channelMeans;
 using xscale::ui::ChannelMeans;
 using xscale::ui::formatVolts;
 
-TEST(ChannelMeans, AveragesEachChannelOverItsSamples) {
+// The means come from the sums that the conversion leaves, so each test converts a raw block.
+AcquisitionState stateWithBlock(int32_t channels, int32_t sampleCount, double fullScale) {
     AcquisitionState state;
-    state.ChannelCount = 16;
-    state.SampleCount = 128; // 8 samples a channel
+    state.ChannelCount = channels;
+    state.SampleCount = sampleCount;
+    state.LeadInCount = kLeadInCount;
+    state.FullScaleVolts = fullScale;
+    return state;
+}
+
+TEST(ChannelMeans, AveragesEachChannelOverItsSamples) {
+    AcquisitionState state = stateWithBlock(16, 128, 8388608.0); // 8 samples a channel, volts = raw
     for (int32_t k = 0; k < 8; ++k) {
         for (int32_t c = 0; c < 16; ++c) {
-            state.Volts[static_cast<std::size_t>(k * 16 + c)] = c + k; // channel c: c .. c + 7
+            state.RawSamples[static_cast<std::size_t>(kLeadInCount + k * 16 + c)] = c + k; // c .. c + 7
         }
     }
-    state.Volts[128] = 1e9; // beyond the block
+    state.RawSamples[kLeadInCount + 128] = 1 << 30; // beyond the block
+    convertBlock(state);
     ChannelMeans means{};
     ASSERT_TRUE(channelMeans(state, means));
     for (int32_t c = 0; c < 16; ++c) {
@@ -26,27 +38,46 @@ TEST(ChannelMeans, AveragesEachChannelOverItsSamples) {
     }
 }
 
+// Volts of every size and sign, whose sum rounds differently in another order: each channel's mean is its
+// volts added from k = 0 upwards, whichever way the conversion runs for that channel count.
 TEST(ChannelMeans, SumsInRisingOrderLikeOneChannelAtATime) {
-    AcquisitionState state;
-    state.ChannelCount = 2;
-    state.SampleCount = 2048;
-    double expected = 0.0;
-    for (int32_t k = 0; k < 1024; ++k) {
-        const double v = (k % 7) * 0.1 + 1e-9 * k;
-        state.Volts[static_cast<std::size_t>(2 * k + 1)] = v;
-        expected = v + expected;
+    for (const int32_t channels : {2, 4, 8, 16, 3}) {
+        AcquisitionState state = stateWithBlock(channels, channels * 1024, 5.16);
+        std::mt19937 random(static_cast<unsigned>(channels));
+        for (int32_t i = 0; i < state.SampleCount; ++i) {
+            const auto bits = static_cast<int32_t>(random());
+            state.RawSamples[static_cast<std::size_t>(kLeadInCount + i)] = bits >> (random() % 31);
+        }
+        convertBlock(state);
+        ChannelMeans means{};
+        ASSERT_TRUE(channelMeans(state, means));
+        bool orderShows = false;
+        for (int32_t c = 0; c < channels; ++c) {
+            double rising = 0.0;
+            double falling = 0.0;
+            for (int32_t k = 0; k < 1024; ++k) {
+                rising = state.Volts[static_cast<std::size_t>(k * channels + c)] + rising;
+                falling = state.Volts[static_cast<std::size_t>((1023 - k) * channels + c)] + falling;
+            }
+            EXPECT_EQ(means[static_cast<std::size_t>(c)], rising / 1024)
+                << channels << " channels, channel " << c;
+            orderShows = orderShows || rising != falling;
+        }
+        EXPECT_TRUE(orderShows) << "the block sums the same in either order";
     }
-    ChannelMeans means{};
-    ASSERT_TRUE(channelMeans(state, means));
-    EXPECT_EQ(means[1], expected / 1024);
 }
 
 TEST(ChannelMeans, ABlockWithoutSamplesHasNoMean) {
-    AcquisitionState state;
-    state.ChannelCount = 4;
-    state.SampleCount = 0;
+    AcquisitionState state = stateWithBlock(4, 4096, 5.16);
+    convertBlock(state);
     ChannelMeans means{};
-    EXPECT_FALSE(channelMeans(state, means));
+    ASSERT_TRUE(channelMeans(state, means));
+    for (const int32_t sampleCount : {0, 2, -128}) { // 2 entries hold no whole sample of four channels
+        state.SampleCount = sampleCount;
+        convertBlock(state);
+        EXPECT_FALSE(channelMeans(state, means)) << sampleCount;
+    }
+    EXPECT_FALSE(channelMeans(AcquisitionState{}, means)) << "no block converted yet";
 }
 
 TEST(FormatVolts, ShowsFiveDecimalsAndTheUnit) {
