@@ -1,7 +1,8 @@
 // The conversion and a whole tick against the floor of reading the block once.
 //   xscale_bench --benchmark_filter='Convert|PlainPass|Tick'
-// (a) BM_ConvertBlock vs BM_PlainPass at the largest block; (c) BM_Tick at the start-up and the
-// largest blocks on a driver that answers at once, against the same plain pass.
+// (a) BM_ConvertBlock (the conversion and the channel sums) vs BM_PlainPass at the largest block; (c)
+// BM_Tick at the start-up and the largest blocks on a driver that answers at once, against the same
+// plain pass.
 
 #include "acquisition/StartUp.h"
 #include "acquisition/Tick.h"
@@ -81,8 +82,10 @@ void BM_PlainPass(benchmark::State& bench) {
 }
 BENCHMARK(BM_PlainPass)->Unit(benchmark::kMicrosecond);
 
+// The conversion with the channel sums it adds on its way. At 2 channels the sums are bound by the
+// chain of dependent additions that sums bitwise equal to one channel at a time require.
 void BM_ConvertBlock(benchmark::State& bench) {
-    const auto state = stateWithBlock(2, kLargestBlock);
+    const auto state = stateWithBlock(static_cast<int32_t>(bench.range(0)), kLargestBlock);
     state->FullScaleVolts = acquisition::kFullScaleVolts;
     for (auto _ : bench) {
         acquisition::convertBlock(*state);
@@ -90,7 +93,7 @@ void BM_ConvertBlock(benchmark::State& bench) {
     }
     bench.SetItemsProcessed(bench.iterations() * state->SampleCount);
 }
-BENCHMARK(BM_ConvertBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertBlock)->ArgName("channels")->Arg(2)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // One tick as the window runs it, less the screen: the driver's calls and the conversion, clearing
 // and drawing the plot, and each channel's mean as its box shows it.
