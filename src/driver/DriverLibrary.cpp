@@ -34,12 +34,24 @@ static_assert(std::is_same_v<decltype(&QZT_SetUserInformation), TextCall>);
 static_assert(std::is_same_v<decltype(&QZT_GetDeviceID), Call>);
 static_assert(std::is_same_v<decltype(&QZT_ResetDevice), Call>);
 
+std::string loadFailureText(const std::string& fileName, const LoadFailure& failure) {
+    if (failure.libraryBits != 0) {
+        return "cannot load " + fileName + ": it is a " + std::to_string(failure.libraryBits) +
+               "-bit library, and this program is " + std::to_string(kProgramBits) + "-bit";
+    }
+    return "cannot load " + fileName + ": " + failure.text +
+           (failure.code != 0 ? " (error " + std::to_string(failure.code) + ")" : "");
+}
+
 } // namespace
 
-DriverBindingError::DriverBindingError(std::string fileName, std::string function, std::string detail)
-    : std::runtime_error(function.empty() ? "cannot load " + fileName + ": " + detail
-                                          : fileName + " has no function " + function),
-      fileName_(std::move(fileName)), function_(std::move(function)), detail_(std::move(detail)) {}
+DriverBindingError::DriverBindingError(std::string fileName, LoadFailure failure)
+    : std::runtime_error(loadFailureText(fileName, failure)), fileName_(std::move(fileName)),
+      failure_(std::move(failure)) {}
+
+DriverBindingError::DriverBindingError(std::string fileName, std::string function)
+    : std::runtime_error(fileName + " has no function " + function), fileName_(std::move(fileName)),
+      function_(std::move(function)) {}
 
 DriverLibrary::DriverLibrary(std::filesystem::path programDirectory)
     : programDirectory_(std::move(programDirectory)) {}
@@ -47,15 +59,15 @@ DriverLibrary::DriverLibrary(std::filesystem::path programDirectory)
 template <typename Function> Function DriverLibrary::bound(Function& slot, const char* name) {
     if (!slot) {
         if (!library_) {
-            std::string failure;
+            LoadFailure failure;
             library_ = SharedLibrary::load(programDirectory_, kDriverFileName, failure);
             if (!library_) {
-                throw DriverBindingError(kDriverFileName, {}, failure);
+                throw DriverBindingError(kDriverFileName, std::move(failure));
             }
         }
         void* address = library_->symbol(name);
         if (!address) {
-            throw DriverBindingError(kDriverFileName, name, {});
+            throw DriverBindingError(kDriverFileName, name);
         }
         slot = reinterpret_cast<Function>(address);
     }

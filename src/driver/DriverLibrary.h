@@ -16,17 +16,21 @@ namespace xscale::driver {
 
 class DriverBindingError : public std::runtime_error {
 public:
-    DriverBindingError(std::string fileName, std::string function, std::string detail);
+    // The library could not be loaded.
+    DriverBindingError(std::string fileName, LoadFailure failure);
+    // The library has no function of that name.
+    DriverBindingError(std::string fileName, std::string function);
 
     const std::string& fileName() const { return fileName_; }
     // Empty when the library itself could not be loaded.
     const std::string& function() const { return function_; }
-    const std::string& detail() const { return detail_; }
+    // Why the library could not be loaded.
+    const LoadFailure& failure() const { return failure_; }
 
 private:
     std::string fileName_;
     std::string function_;
-    std::string detail_;
+    LoadFailure failure_;
 };
 
 class DriverLibrary final : public DriverApi {

@@ -1,6 +1,8 @@
 #include "driver/SharedLibrary.h"
 
 #if defined(_WIN32)
+#include "driver/PeHeader.h"
+
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -12,22 +14,67 @@ namespace xscale::driver {
 
 #if defined(_WIN32)
 
+namespace {
+
+// The system's own text for an error, in the user's language, without its closing line break.
+std::string systemText(DWORD code, const std::string& fileName) {
+    wchar_t* buffer = nullptr;
+    // Inserts ignored: a system message may name more of them than anyone could pass.
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring wide = length > 0 ? std::wstring(buffer, length) : std::wstring();
+    LocalFree(buffer);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) {
+        wide.pop_back();
+    }
+    std::string text;
+    if (!wide.empty()) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                             0, nullptr, nullptr);
+        text.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                            nullptr, nullptr);
+    }
+    // "%1 is not a valid Win32 application.": the one insert these messages name is the file.
+    for (std::size_t at = text.find("%1"); at != std::string::npos;
+         at = text.find("%1", at + fileName.size())) {
+        text.replace(at, 2, fileName);
+    }
+    return text;
+}
+
+int x86Bits(PeMachine machine) {
+    return machine == PeMachine::X86 ? 32 : machine == PeMachine::X64 ? 64 : 0;
+}
+
+} // namespace
+
 std::unique_ptr<SharedLibrary> SharedLibrary::load(const std::filesystem::path& programDirectory,
-                                                   const std::string& fileName, std::string& failure) {
+                                                   const std::string& fileName, LoadFailure& failure) {
     const std::filesystem::path besideProgram = programDirectory / fileName;
     // A full path with DLL_LOAD_DIR resolves the library's own dependencies beside it; the bare name
     // searches the application folder and System32, never the working directory.
     HMODULE module = LoadLibraryExW(besideProgram.wstring().c_str(), nullptr,
                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (!module) {
-        module = LoadLibraryExW(std::filesystem::path(fileName).wstring().c_str(), nullptr,
-                                LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (module) {
+        return std::unique_ptr<SharedLibrary>(new SharedLibrary(module));
     }
-    if (!module) {
-        failure = "LoadLibraryExW failed with error " + std::to_string(GetLastError());
-        return nullptr;
+    const DWORD besideError = GetLastError();
+    module = LoadLibraryExW(std::filesystem::path(fileName).wstring().c_str(), nullptr,
+                            LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (module) {
+        return std::unique_ptr<SharedLibrary>(new SharedLibrary(module));
     }
-    return std::unique_ptr<SharedLibrary>(new SharedLibrary(module));
+    const DWORD searchError = GetLastError();
+    // A library beside the program that would not load says more than the search after it.
+    std::error_code noSuchFile;
+    const bool beside = std::filesystem::is_regular_file(besideProgram, noSuchFile);
+    failure.code = beside ? besideError : searchError;
+    failure.text = systemText(failure.code, fileName);
+    const int bits = beside ? x86Bits(peMachine(besideProgram)) : 0;
+    failure.libraryBits = bits != kProgramBits ? bits : 0;
+    return nullptr;
 }
 
 SharedLibrary::~SharedLibrary() {
@@ -55,7 +102,7 @@ std::filesystem::path executableDirectory() {
 #else
 
 std::unique_ptr<SharedLibrary> SharedLibrary::load(const std::filesystem::path& programDirectory,
-                                                   const std::string& fileName, std::string& failure) {
+                                                   const std::string& fileName, LoadFailure& failure) {
     // The full path beside the program first; then the bare name, which dlopen looks up in the
     // system's library locations (a name without a slash is never taken from the working directory).
     void* handle = programDirectory.empty()
@@ -68,7 +115,7 @@ std::unique_ptr<SharedLibrary> SharedLibrary::load(const std::filesystem::path& 
         handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             error = dlerror();
-            failure = besideError + "; " + (error ? error : "");
+            failure.text = besideError + "; " + (error ? error : "");
             return nullptr;
         }
     }

@@ -9,12 +9,25 @@
 
 namespace xscale::driver {
 
+// Why a library could not be loaded.
+struct LoadFailure {
+    // The system's error number (0 where it gives none, as dlopen) and its own text for it, in UTF-8.
+    unsigned long code = 0;
+    std::string text;
+    // 32 or 64 when the library beside the program is an x86 Windows library of the other width,
+    // which this process cannot load; else 0.
+    int libraryBits = 0;
+};
+
+// The width of this process, which a library it loads must share.
+inline constexpr int kProgramBits = static_cast<int>(sizeof(void*) * 8);
+
 class SharedLibrary {
 public:
     // Loads fileName from programDirectory, else from the system's standard library locations.
-    // Returns null when neither has it; `failure` then says what the system reported.
+    // Returns null when neither has it; `failure` then says why.
     static std::unique_ptr<SharedLibrary> load(const std::filesystem::path& programDirectory,
-                                               const std::string& fileName, std::string& failure);
+                                               const std::string& fileName, LoadFailure& failure);
 
     ~SharedLibrary();
     SharedLibrary(const SharedLibrary&) = delete;

@@ -276,10 +276,22 @@ void XScale::noHardwareStop() {
 
 void XScale::driverMissingStop(const driver::DriverBindingError& error) {
     const QString file = text(error.fileName().c_str());
-    if (error.function().empty()) {
+    const driver::LoadFailure& failure = error.failure();
+    if (error.function().empty() && failure.libraryBits != 0) {
+        // A library of the other width: the loader's own words would not say so.
+        inform(
+            text("驱动程序库“%1”是 %2 位的，而这个 XScale 是 %3 位的，无法加载它。\n请使用 %2 位的 XScale。")
+                .arg(file)
+                .arg(failure.libraryBits)
+                .arg(driver::kProgramBits));
+    } else if (error.function().empty()) {
         const QString folder = QString::fromStdWString(driver::executableDirectory().wstring());
+        QString reason = text(failure.text.c_str());
+        if (failure.code != 0) {
+            reason = text("%1（错误 %2）").arg(reason).arg(failure.code);
+        }
         inform(text("无法加载驱动程序库“%1”。\n已查找程序所在文件夹（%2）和系统库文件夹。\n%3")
-                   .arg(file, folder, text(error.detail().c_str())));
+                   .arg(file, folder, reason));
     } else {
         inform(text("驱动程序库“%1”中缺少函数 %2。").arg(file, text(error.function().c_str())));
     }

@@ -470,6 +470,44 @@ private slots:
         QCOMPARE(window.exitStatus(), ui::XScale::kDriverMissingStatus);
     }
 
+    // Why a library would not load, as the binding reports it on Windows: of the other width, or the
+    // system's own text with its number.
+    void aLibraryThatWillNotLoadSaysWhyInItsBox_data() {
+        QTest::addColumn<unsigned long>("code");
+        QTest::addColumn<QByteArray>("systemText");
+        QTest::addColumn<int>("libraryBits");
+        QTest::addColumn<QString>("expected");
+        const int otherBits = driver::kProgramBits == 64 ? 32 : 64;
+        QTest::newRow("other width")
+            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << otherBits
+            << QString::fromUtf8(
+                   "驱动程序库“QZT Driver _STD.dll”是 %1 位的，而这个 XScale 是 %2 位的，无法加载它。\n"
+                   "请使用 %1 位的 XScale。")
+                   .arg(otherBits)
+                   .arg(driver::kProgramBits);
+        QTest::newRow("system text") << 126ul << QByteArray("找不到指定的模块。") << 0
+                                     << QString::fromUtf8("\n找不到指定的模块。（错误 126）");
+    }
+    void aLibraryThatWillNotLoadSaysWhyInItsBox() {
+        QFETCH(unsigned long, code);
+        QFETCH(QByteArray, systemText);
+        QFETCH(int, libraryBits);
+        QFETCH(QString, expected);
+        struct Unloadable : RecordingDriver {
+            driver::LoadFailure failure;
+            int32_t openDevice(int32_t) override {
+                throw driver::DriverBindingError("QZT Driver _STD.dll", failure);
+            }
+        } library;
+        library.failure = {code, systemText.toStdString(), libraryBits};
+        Window w(library);
+        w.window.load();
+        QCOMPARE(w.boxes.shown.size(), 1);
+        QVERIFY2(w.boxes.shown[0].endsWith(expected), qPrintable(w.boxes.shown[0]));
+        QVERIFY(w.window.hasEnded());
+        QCOMPARE(w.window.exitStatus(), ui::XScale::kDriverMissingStatus);
+    }
+
     void aMissingFunctionIsNamedInABoxAtItsFirstCall() {
         driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "without-data-in");
         AnsweringBoxes boxes;

@@ -1,7 +1,7 @@
 // Binds the driver as xscale does, from its own folder, and opens device 0. Built into a folder that holds
 // no driver, so a test can start it in a folder that does and see which library it takes.
 // Usage: bind_driver <report file>. The report is one line: "opened <handle>", or
-// "DriverBindingError|<file>|<function>|<detail>".
+// "DriverBindingError|<file>|<function>|<error number>|<library's width if not ours, else 0>|<text>".
 
 #include "driver/DriverLibrary.h"
 
@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
         const int32_t handle = driver.openDevice(0);
         report << "opened " << handle << '\n';
     } catch (const DriverBindingError& error) {
-        report << "DriverBindingError|" << error.fileName() << '|' << error.function() << '|'
-               << error.detail() << '\n';
+        const xscale::driver::LoadFailure& failure = error.failure();
+        report << "DriverBindingError|" << error.fileName() << '|' << error.function() << '|' << failure.code
+               << '|' << failure.libraryBits << '|' << failure.text << '\n';
     }
     return report ? 0 : 1;
 }

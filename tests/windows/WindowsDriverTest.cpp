@@ -3,6 +3,7 @@
 // back, and the sample buffer through the simulated device's DLL. Runs under Wine in CI.
 
 #include "driver/DriverLibrary.h"
+#include "driver/PeHeader.h"
 #include "driver/TextPassing.h"
 
 #include "TestEnvironment.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +197,52 @@ TEST_F(WindowsDriverTest, ALibraryThatLacksAFunctionIsAnErrorThatNamesItWhileThe
     }
     EXPECT_EQ(driver.closeDevice(5), 0);
     EXPECT_EQ(contentsOf(log_), "QZT_OpenDevice(0)\nQZT_CloseDevice(5)\n");
+}
+
+// In a process of its own beside each library, for the same reason as above. A library of the other
+// width is told by its header, since the loader's error does not say which width it met; any other
+// failure by the system's own text and its number.
+TEST_F(WindowsDriverTest, ALibraryThatWillNotLoadSaysWhy) {
+    const fs::path program = buildFolder() / "no-driver" / "bind_driver.exe";
+    const fs::path report = scratch_ / "report.txt";
+    const auto reportBeside = [&](const char* folderName, const std::function<void(const fs::path&)>& put) {
+        const fs::path folder = scratch_ / folderName;
+        fs::create_directories(folder);
+        fs::copy_file(program, folder / program.filename());
+        put(folder / kDriverFile);
+        EXPECT_EQ(run(folder / program.filename(), report), 0u);
+        return contentsOf(report);
+    };
+    const std::string otherWidth = sizeof(void*) == 4 ? "64" : "32";
+    const struct {
+        const char* folder;
+        std::function<void(const fs::path&)> put;
+        std::string expected; // the report's start; the system's text follows, but for the other width
+    } cases[] = {
+        {"other-width",
+         [](const fs::path& library) { fs::copy_file(testDriver("other-width") / kDriverFile, library); },
+         "193|" + otherWidth + "|"},
+        {"garbage", [](const fs::path& library) { std::ofstream(library) << "MZ, but no library"; },
+         "193|0|"},
+        {"empty", [](const fs::path&) {}, "126|0|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string text = reportBeside(c.folder, c.put);
+        const std::string expected = "DriverBindingError|QZT Driver _STD.dll||" + c.expected;
+        EXPECT_TRUE(text.starts_with(expected)) << text;
+        // The system's text, whole, with the file's name for its insert.
+        EXPECT_GT(text.size(), expected.size() + 1) << text;
+        EXPECT_EQ(text.find("%1"), std::string::npos) << text;
+    }
+}
+
+TEST(WindowsPeHeader, TellsTheSimulatedDeviceOfThisWidthFromALibraryOfTheOther) {
+    using xscale::driver::PeMachine;
+    const PeMachine thisWidth = sizeof(void*) == 4 ? PeMachine::X86 : PeMachine::X64;
+    const PeMachine otherWidth = sizeof(void*) == 4 ? PeMachine::X64 : PeMachine::X86;
+    EXPECT_EQ(xscale::driver::peMachine(executableDirectory() / kDriverFile), thisWidth);
+    EXPECT_EQ(xscale::driver::peMachine(testDriver("other-width") / kDriverFile), otherWidth);
 }
 
 // Under LC_ALL=C Wine's ANSI code page is 1252; the system case below expects its bytes.
