@@ -72,9 +72,9 @@ TEST_F(DriverLibraryTest, LoadsNothingUntilTheFirstCall) {
     // binding that had loaded it already would still answer.
     const fs::path beside = scratch_ / "beside";
     fs::create_directories(beside);
-    fs::copy_file(kDrivers / "logging" / "QZT Driver _STD.so", beside / "QZT Driver _STD.so");
+    fs::copy_file(kDrivers / "logging" / kDriverFile, beside / kDriverFile);
     DriverLibrary driver(beside);
-    fs::remove(beside / "QZT Driver _STD.so");
+    fs::remove(beside / kDriverFile);
     EXPECT_THROW(driver.openDevice(0), DriverBindingError);
     EXPECT_EQ(loggedCalls(), "");
 }
