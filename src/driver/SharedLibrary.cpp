@@ -67,9 +67,11 @@ std::unique_ptr<SharedLibrary> SharedLibrary::load(const std::filesystem::path& 
         return std::unique_ptr<SharedLibrary>(new SharedLibrary(module));
     }
     const DWORD searchError = GetLastError();
-    // A library beside the program that would not load says more than the search after it.
+    // A library beside the program that would not load says more than the search after it. Only a full
+    // path is looked at: a relative one would name a file in the working directory.
     std::error_code noSuchFile;
-    const bool beside = std::filesystem::is_regular_file(besideProgram, noSuchFile);
+    const bool beside =
+        programDirectory.is_absolute() && std::filesystem::is_regular_file(besideProgram, noSuchFile);
     failure.code = beside ? besideError : searchError;
     failure.text = systemText(failure.code, fileName);
     const int bits = beside ? x86Bits(peMachine(besideProgram)) : 0;
