@@ -31,11 +31,6 @@ if [ ! -f "$prefix/lib/cmake/benchmark/benchmarkConfig.cmake" ]; then
     cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$prefix.partial" "${options[@]}" >"$work/configure.log" 2>&1 ||
         { tail -n 40 "$work/configure.log" >&2; exit 1; }
-    cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 ||
-        { tail -n 40 "$work/build.log" >&2; exit 1; }
-    cmake --install "$work/build" >/dev/null
-    # The prefix takes its final name only once complete.
-    mv "$prefix.partial" "$prefix"
-    rm -rf "$work"
+    install_cached_build "$work" "$prefix"
 fi
 echo "$prefix"

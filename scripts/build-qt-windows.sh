@@ -43,12 +43,8 @@ if [ ! -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
         -qt-host-path /usr -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >"$work/configure.log" 2>&1 ||
         { tail -n 40 "$work/configure.log" >&2; exit 1; }
-    cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 ||
-        { tail -n 40 "$work/build.log" >&2; exit 1; }
-    cmake --install "$work/build" >/dev/null
-    # The prefix is relocatable; it takes its final name only once complete.
-    mv "$prefix.partial" "$prefix"
-    rm -rf "$work"
+    # The prefix is relocatable.
+    install_cached_build "$work" "$prefix"
     echo "qt-windows: built $key in $(($(date +%s) - started)) s, $(du -sh "$prefix" | cut -f1)" >&2
 fi
 echo "$prefix"

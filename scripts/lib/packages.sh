@@ -70,3 +70,14 @@ fetch_debian_source() {
         { cat "$work/source.log" >&2; return 1; }
     source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$package-*")
 }
+
+# Builds and installs the configured WORK/build into PREFIX.partial, which then takes the name PREFIX,
+# complete, and removes WORK. Usage: install_cached_build WORK PREFIX
+install_cached_build() {
+    local work=$1 prefix=$2
+    cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 ||
+        { tail -n 40 "$work/build.log" >&2; return 1; }
+    cmake --install "$work/build" >/dev/null
+    mv "$prefix.partial" "$prefix"
+    rm -rf "$work"
+}
