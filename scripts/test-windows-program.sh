@@ -7,7 +7,8 @@
 #   3. with no DLL beside it: a box naming the file, then status 1;
 #   4. with a decoy of the driver's name only in the working directory: the same, and the decoy is not
 #      loaded (beside the program, the same decoy is);
-#   5. with a 64-bit DLL of the driver's name beside it: a box, then status 1;
+#   5. with a 64-bit DLL of the driver's name beside it: the box saying it is 64-bit and this XScale
+#      32-bit, then status 1;
 #   6. relinked from the relinking kit with the same Qt, beside the simulated device: the window.
 # Boxes are answered with the keyboard, and texts read as a user could copy them: Ctrl+C on a message
 # box, Ctrl+A Ctrl+C in a text box. The Wine prefix is kept in build/windows-x86/wineprefix.
@@ -205,8 +206,10 @@ cp "$out/decoy-x64/QZT Driver _STD.dll" "$folder/"
 start "$folder" "$scratch/work"
 text=$(box_text)
 answer_box_until_ended "$pid"
-[[ $text == *'QZT Driver _STD.dll'* ]] && [ "$status" = 1 ]
-check $? "64-bit library beside it: status $status, box: $(echo "$text" | sed -n 4,6p | tr '\n' ' ')"
+expected=$'---------------------------\nXScale\n---------------------------\n'
+expected+=$'驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，无法加载它。\n请使用 64 位的 XScale。\n---'
+[[ $text == "$expected"* ]] && [ "$status" = 1 ]
+check $? "64-bit library beside it: status $status, box: $(echo "$text" | sed -n 4,5p | tr '\n' ' ')"
 
 # 6. The program relinked from the relinking kit (as scripts/build-windows.sh relinks it) runs as well.
 folder=$scratch/relinked
