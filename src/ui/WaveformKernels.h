@@ -9,7 +9,9 @@
 // first, so that no library code is compiled for AVX2 there.
 
 #include "acquisition/Processor.h"
+#include "ui/WaveformRenderer.h"
 
+#include <bit>
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +31,29 @@ struct SpanSetup {
     double lastRow;
 };
 
+// Columns are painted in strips of this many, as wide as a 64-byte cache line of pixels.
+inline constexpr int kStripColumns = 16;
+
+// One strip to paint: each column's pieces, disjoint, in any order.
+struct StripPaint {
+    uint32_t* pixels; // row 0 of the strip's first column
+    std::ptrdiff_t stride;
+    int columns;               // at most kStripColumns
+    bool fullWidth;            // kStripColumns pixels from each row's first lie within the image
+    const ColumnPiece* pieces; // column j's from j * piecesPerColumn on
+    const int* pieceCounts;
+    int piecesPerColumn;
+    uint32_t* rowEvents;   // one more than the image's rows, all 0, and left so
+    uint32_t* startColors; // kStripColumns per row of the image
+};
+
 // A renderer path's kernels (below).
 struct ColumnKernels {
     void (*edgeHeights)(const SpanSetup& setup, const double* before, const double* at, double fraction,
                         double* heights);
     void (*columnRows)(const SpanSetup& setup, const double* frames, int count, const double* atLeft,
                        const double* atRight, double* minima, double* maxima, int* firstRow, int* lastRow);
+    void (*paintStrip)(const StripPaint& strip);
 };
 
 #if XSCALE_AVX2
@@ -74,6 +93,7 @@ struct ScalarLanes {
     using D = double;
     using Half = ScalarLanes;
     static constexpr int kLanes = 1;
+    static constexpr int kPixels = 1; // the plain path paints column by column
 
     static D load(const double* from) { return *from; }
     static void store(double* to, D value) { *to = value; }
@@ -98,6 +118,22 @@ struct Sse2Lanes {
     using D = __m128d;
     using Half = ScalarLanes;
     static constexpr int kLanes = 2;
+    using P = __m128i;
+    static constexpr int kPixels = 4;
+
+    static P setPixels(uint32_t value) { return _mm_set1_epi32(static_cast<int>(value)); }
+    static P columnNumbers(int first) { return _mm_setr_epi32(first, first + 1, first + 2, first + 3); }
+    static P equalPixels(P a, P b) { return _mm_cmpeq_epi32(a, b); }
+    static P loadPixels(const uint32_t* from) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    }
+    static void storePixels(uint32_t* to, P pixels) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixels);
+    }
+    // `color` where `mask` is set, `image` elsewhere.
+    static P blendPixels(P image, P color, P mask) {
+        return _mm_or_si128(_mm_and_si128(mask, color), _mm_andnot_si128(mask, image));
+    }
 
     static D load(const double* from) { return _mm_loadu_pd(from); }
     static void store(double* to, D value) { _mm_storeu_pd(to, value); }
@@ -300,8 +336,104 @@ void columnRows(const SpanSetup& setup, const double* frames, int count, const d
     columnRowsFrom<V>(setup, 0, count > 0, minima, maxima, atLeft, atRight, firstRow, lastRow);
 }
 
+inline void paintRows(uint32_t* top, std::ptrdiff_t stride, int first, int last, uint32_t color) {
+    uint32_t* pixel = top + first * stride;
+    for (int row = first; row <= last; ++row, pixel += stride) {
+        *pixel = color;
+    }
+}
+
+inline void paintByColumn(const StripPaint& strip) {
+    for (int j = 0; j < strip.columns; ++j) {
+        const ColumnPiece* pieces = strip.pieces + j * strip.piecesPerColumn;
+        for (int i = 0; i < strip.pieceCounts[j]; ++i) {
+            paintRows(strip.pixels + j, strip.stride, pieces[i].first, pieces[i].last, pieces[i].color);
+        }
+    }
+}
+
+// Paints a strip row by row, a vector of pixels at a time, so that each row's cache line is written in
+// a few stores. A row's event bits say which columns start a piece there (low half) or end one just
+// above (high half); between events every column keeps its colour, or the image where it has no piece.
+template <class V> void paintStrip(const StripPaint& strip) {
+    constexpr int P = V::kPixels;
+    if constexpr (P == 1) {
+        paintByColumn(strip);
+    } else {
+        if (!strip.fullWidth) {
+            paintByColumn(strip);
+            return;
+        }
+        static_assert(kStripColumns <= 16, "a row's events hold 16 columns of starts and of ends");
+        uint32_t* const events = strip.rowEvents;
+        int firstRow = 1 << 30;
+        int lastRow = -1;
+        for (int j = 0; j < strip.columns; ++j) {
+            const ColumnPiece* pieces = strip.pieces + j * strip.piecesPerColumn;
+            for (int i = 0; i < strip.pieceCounts[j]; ++i) {
+                const ColumnPiece& piece = pieces[i];
+                firstRow = firstRow < piece.first ? firstRow : piece.first;
+                lastRow = lastRow > piece.last ? lastRow : piece.last;
+                events[piece.first] |= 1u << j;
+                events[piece.last + 1] |= 1u << (j + 16);
+                strip.startColors[piece.first * kStripColumns + j] = piece.color;
+            }
+        }
+        // Each column's colour and whether it is inside a piece stay in registers: lanes change by
+        // comparing their column numbers, since storing lanes one by one and loading the vector back
+        // would stall on every event.
+        constexpr int kVectors = kStripColumns / P;
+        typename V::P columns[kVectors];
+        typename V::P color[kVectors];
+        typename V::P mask[kVectors]; // all ones inside a piece
+        for (int v = 0; v < kVectors; ++v) {
+            columns[v] = V::columnNumbers(v * P);
+            color[v] = mask[v] = V::setPixels(0);
+        }
+        uint32_t insideBits = 0;
+        uint32_t* row = strip.pixels + firstRow * strip.stride;
+        for (int r = firstRow; r <= lastRow; ++r, row += strip.stride) {
+            if (const uint32_t changed = events[r]; changed != 0) {
+                events[r] = 0;
+                const uint32_t starts = changed & 0xffffu;
+                for (uint32_t ends = (changed >> 16) & ~starts; ends != 0; ends &= ends - 1) {
+                    const typename V::P column = V::setPixels(static_cast<uint32_t>(std::countr_zero(ends)));
+                    for (int v = 0; v < kVectors; ++v) {
+                        mask[v] =
+                            V::blendPixels(mask[v], V::setPixels(0), V::equalPixels(columns[v], column));
+                    }
+                }
+                for (uint32_t bits = starts; bits != 0; bits &= bits - 1) {
+                    const int j = std::countr_zero(bits);
+                    const typename V::P column = V::setPixels(static_cast<uint32_t>(j));
+                    const typename V::P startColor = V::setPixels(strip.startColors[r * kStripColumns + j]);
+                    for (int v = 0; v < kVectors; ++v) {
+                        const typename V::P here = V::equalPixels(columns[v], column);
+                        mask[v] = V::blendPixels(mask[v], here, here);
+                        color[v] = V::blendPixels(color[v], startColor, here);
+                    }
+                }
+                insideBits = (insideBits & ~(changed >> 16)) | starts;
+            }
+            if (insideBits == (1u << kStripColumns) - 1) {
+                for (int v = 0; v < kVectors; ++v) {
+                    V::storePixels(row + v * P, color[v]);
+                }
+            } else if (insideBits != 0) {
+                for (int v = 0; v < kVectors; ++v) {
+                    V::storePixels(row + v * P,
+                                   V::blendPixels(V::loadPixels(row + v * P), color[v], mask[v]));
+                }
+            }
+        }
+        if (lastRow >= 0) {
+            events[lastRow + 1] = 0;
+        }
+    }
+}
+
 template <class V> constexpr ColumnKernels kernelsFor() {
-    return ColumnKernels{&edgeHeights<V>, &columnRows<V>};
+    return ColumnKernels{&edgeHeights<V>, &columnRows<V>, &paintStrip<V>};
 }
 
 } // namespace

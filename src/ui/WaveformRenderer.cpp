@@ -92,23 +92,14 @@ void drawDeviceSegment(const PixelView& view, double x0, double y0, double x1, d
     }
 }
 
-// Pixels per 64-byte cache line.
-constexpr int kStripColumns = 16;
-
-void paintRows(uint32_t* top, std::ptrdiff_t stride, int first, int last, uint32_t color) {
-    uint32_t* pixel = top + first * stride;
-    for (int row = first; row <= last; ++row, pixel += stride) {
-        *pixel = color;
-    }
-}
-
-// Fills rows firstRow[c] .. lastRow[c] of one column for each channel c, writing every pixel once: the
-// highest channel first, then each lower one only in rows that no higher one has taken. The taken rows
-// are a few sorted runs, at most one a channel, so a channel costs about the same however many others
-// there are.
-void paintColumn(const PixelView& view, int column, const int* firstRow, const int* lastRow, int channels,
-                 const uint32_t* colors, WaveformRenderer::RowRun* taken) {
-    uint32_t* const top = view.pixels + column;
+// The pieces one column shows, disjoint: each channel's span from the highest channel down, a lower one
+// only in rows that no higher one has taken, so that every pixel is painted once. The taken rows are
+// kept as a few sorted runs, at most one a channel, so a channel costs about the same however many
+// others there are. Returns the number of pieces, at most channels * (channels + 1) / 2 (the k-th
+// channel from the top meets at most k - 1 runs, so it adds at most k).
+int visiblePieces(const int* firstRow, const int* lastRow, int channels, const uint32_t* colors,
+                  ColumnPiece* pieces, RowRun* taken) {
+    int count = 0;
     int runs = 0;
     for (int channel = channels - 1; channel >= 0; --channel) {
         const int first = firstRow[channel];
@@ -116,30 +107,30 @@ void paintColumn(const PixelView& view, int column, const int* firstRow, const i
         if (first > last) {
             continue;
         }
-        const uint32_t color = colors[channel];
         // Runs that end above this span and do not touch it stay; the ones that meet it merge with it.
         int i = 0;
         while (i < runs && taken[i].last + 1 < first) {
             ++i;
         }
         const int mergeAt = i;
-        WaveformRenderer::RowRun merged{first, last};
+        RowRun merged{first, last};
         int row = first;
         for (; i < runs && taken[i].first <= last + 1; ++i) {
             if (taken[i].first > row) {
-                paintRows(top, view.stride, row, taken[i].first - 1, color);
+                pieces[count++] = ColumnPiece{row, taken[i].first - 1, colors[channel]};
             }
             row = std::max(row, taken[i].last + 1);
             merged.first = std::min(merged.first, taken[i].first);
             merged.last = std::max(merged.last, taken[i].last);
         }
         if (row <= last) {
-            paintRows(top, view.stride, row, last, color);
+            pieces[count++] = ColumnPiece{row, last, colors[channel]};
         }
         std::memmove(taken + mergeAt + 1, taken + i, sizeof(*taken) * static_cast<std::size_t>(runs - i));
         taken[mergeAt] = merged;
         runs += 1 - (i - mergeAt);
     }
+    return count;
 }
 
 bool isDrawable(const PixelView& view) {
@@ -302,6 +293,13 @@ void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates
     double* crossingAtRight = crossingAtLeft + channels;
     int* const firstRows = atLeast(stripRows_, 2 * perStrip);
     int* const lastRows = firstRows + perStrip;
+    const int piecesPerColumn = std::min(view.height, channels * (channels + 1) / 2);
+    ColumnPiece* const pieces =
+        atLeast(pieces_, static_cast<std::size_t>(kStripColumns) * static_cast<std::size_t>(piecesPerColumn));
+    int pieceCounts[kStripColumns];
+    uint32_t* const rowEvents = atLeast(rowEvents_, static_cast<std::size_t>(view.height) + 1);
+    uint32_t* const startColors =
+        atLeast(startColors_, static_cast<std::size_t>(view.height) * kStripColumns);
     RowRun* const taken = atLeast(takenRows_, static_cast<std::size_t>(channels));
 
     for (int edge = 0, first = 0; edge <= width; ++edge) {
@@ -360,9 +358,14 @@ void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates
             crossesLeft = crossesRight;
         }
         for (int column = stripStart; column < stripEnd; ++column) {
-            const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(column - stripStart) * channels;
-            paintColumn(view, column, firstRows + offset, lastRows + offset, channels, colors, taken);
+            const int j = column - stripStart;
+            const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(j) * channels;
+            pieceCounts[j] = visiblePieces(firstRows + offset, lastRows + offset, channels, colors,
+                                           pieces + static_cast<std::ptrdiff_t>(j) * piecesPerColumn, taken);
         }
+        kernels.paintStrip(StripPaint{view.pixels + stripStart, view.stride, stripEnd - stripStart,
+                                      stripStart + kStripColumns <= width, pieces, pieceCounts,
+                                      piecesPerColumn, rowEvents, startColors});
     }
 }
 

@@ -20,6 +20,19 @@
 
 namespace xscale::ui {
 
+// The rows one channel shows in one column, and its colour: what the fast renderer paints.
+struct ColumnPiece {
+    int first;
+    int last;
+    uint32_t color;
+};
+
+// Rows first .. last of a column.
+struct RowRun {
+    int first;
+    int last;
+};
+
 // 32-bit pixels laid out like QImage::Format_RGB32 (0xffRRGGBB), rows top to bottom; stride in pixels.
 struct PixelView {
     uint32_t* pixels;
@@ -72,18 +85,15 @@ public:
     void render(PixelView view, const acquisition::PlotCoordinates& coordinates, const ChannelBlock& block,
                 const uint32_t* colors);
 
-    // A run of rows taken in the column being painted.
-    struct RowRun {
-        int first;
-        int last;
-    };
-
 private:
     RendererPath path_;
     std::vector<int> firstSampleAtEdge_; // per column edge e: the first sample whose device x >= e
     std::vector<double> perChannel_;     // per channel: scan extremes and edge crossings
     std::vector<int> stripRows_;         // per column of a strip and channel: the span's first and last row
-    std::vector<RowRun> takenRows_;      // the rows of the column being painted that a channel has taken
+    std::vector<ColumnPiece> pieces_;    // per column of a strip: the rows each channel shows there
+    std::vector<uint32_t> rowEvents_;    // per row of a strip: the columns starting or ending a piece
+    std::vector<uint32_t> startColors_; // per row and column of a strip: the colour of a piece starting there
+    std::vector<RowRun> takenRows_; // the runs of rows that channels have taken in the column being painted
 };
 
 } // namespace xscale::ui

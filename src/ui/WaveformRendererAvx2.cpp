@@ -6,7 +6,10 @@
 
 #if XSCALE_AVX2
 
+#include "ui/WaveformRenderer.h"
+
 // Everything the kernels include, before the region, so that none of it is compiled for AVX2.
+#include <bit>
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +34,21 @@ struct Avx2Lanes {
     using D = __m256d;
     using Half = Sse2Lanes;
     static constexpr int kLanes = 4;
+    using P = __m256i;
+    static constexpr int kPixels = 8;
+
+    static P setPixels(uint32_t value) { return _mm256_set1_epi32(static_cast<int>(value)); }
+    static P columnNumbers(int first) {
+        return _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static P equalPixels(P a, P b) { return _mm256_cmpeq_epi32(a, b); }
+    static P loadPixels(const uint32_t* from) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    }
+    static void storePixels(uint32_t* to, P pixels) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), pixels);
+    }
+    static P blendPixels(P image, P color, P mask) { return _mm256_blendv_epi8(image, color, mask); }
 
     static D load(const double* from) { return _mm256_loadu_pd(from); }
     static void store(double* to, D value) { _mm256_storeu_pd(to, value); }
