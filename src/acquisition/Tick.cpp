@@ -32,13 +32,17 @@ void convertFrames(const int32_t* raw, double* volts, int32_t samples, int32_t c
 }
 
 #if XSCALE_SSE2
-// The same two channels a register, the sums kept in registers. Dividing by 65536 and by 128 only
-// scales by powers of two, which is exact, so one multiplication by 2^-23 gives bitwise the same volts.
+// The same, two channels a register, the sums kept in registers. Dividing by 65536 and by 128 only
+// scales by powers of two, which is exact, so the volts are the one rounding of raw * fullScale * 2^-23:
+// bitwise the same from one multiplication by fullScale * 2^-23, as long as that factor is itself exact
+// (not below the normal doubles), and from two multiplications otherwise.
 template <int32_t Channels>
 void convertFrames(const int32_t* raw, double* volts, int32_t samples, double fullScale, double* sums) {
     constexpr int kPairs = Channels / 2;
-    const __m128d scale = _mm_set1_pd(0x1p-23);
-    const __m128d full = _mm_set1_pd(fullScale);
+    const double factor = fullScale * 0x1p-23;
+    const bool oneFactor = factor * 0x1p23 == fullScale;
+    const __m128d first = _mm_set1_pd(oneFactor ? factor : 0x1p-23);
+    const __m128d second = _mm_set1_pd(fullScale);
     __m128d sum[kPairs];
     for (int j = 0; j < kPairs; ++j) {
         sum[j] = _mm_setzero_pd();
@@ -47,7 +51,10 @@ void convertFrames(const int32_t* raw, double* volts, int32_t samples, double fu
         const std::ptrdiff_t frame = static_cast<std::ptrdiff_t>(k) * Channels;
         for (int j = 0; j < kPairs; ++j) {
             const __m128i entries = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(raw + frame + 2 * j));
-            const __m128d value = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(entries), scale), full);
+            __m128d value = _mm_mul_pd(_mm_cvtepi32_pd(entries), first);
+            if (!oneFactor) {
+                value = _mm_mul_pd(value, second);
+            }
             _mm_storeu_pd(volts + frame + 2 * j, value);
             sum[j] = _mm_add_pd(value, sum[j]);
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 
 using namespace xscale::acquisition;
@@ -85,6 +86,38 @@ TEST(Conversion, FollowsTheEntriesBehindTheLeadInInDoublePrecision) {
     convertBlock(state);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(state.Volts[i], cases[i].volts) << cases[i].raw;
+    }
+}
+
+// The conversion takes several channels a step and may fold the two divisions into its multiplication;
+// every volt must still be the formula's, bit for bit, for every channel count and full scale, also ones
+// so small that folding would round.
+TEST(Conversion, GivesTheFormulasVoltsBitForBitWhateverTheFullScale) {
+    const int32_t entries[] = {0,
+                               1,
+                               -1,
+                               1 << 23,
+                               12345,
+                               -777777,
+                               std::numeric_limits<int32_t>::max(),
+                               std::numeric_limits<int32_t>::min()};
+    for (const double fullScale : {5.16, 1.0, -7.5, 1e300, 1e-300, 2.5e-308, 3e-310, 4.9e-324, 0.0, -0.0}) {
+        for (const int32_t channels : {2, 4, 8, 16, 3}) {
+            AcquisitionState state = stateWith(channels, channels * 16);
+            state.FullScaleVolts = fullScale;
+            for (int32_t i = 0; i < state.SampleCount; ++i) {
+                state.RawSamples[static_cast<std::size_t>(kLeadInCount + i)] =
+                    entries[i % std::size(entries)];
+            }
+            convertBlock(state);
+            for (int32_t i = 0; i < state.SampleCount; ++i) {
+                const double expected = entries[i % std::size(entries)] / 65536.0 / 128.0 * fullScale;
+                ASSERT_EQ(std::bit_cast<uint64_t>(state.Volts[static_cast<std::size_t>(i)]),
+                          std::bit_cast<uint64_t>(expected))
+                    << "entry " << entries[i % std::size(entries)] << ", full scale " << fullScale << ", "
+                    << channels << " channels";
+            }
+        }
     }
 }
 
