@@ -152,7 +152,8 @@ BothWays renderBothWays(WaveformRenderer& renderer, int width, int height, const
 enum class Signal {
     Square,
     Spike,
-    FlatOnRowEdges, // integer volts on a plot of one volt per row: every line lies on a row boundary
+    FlatOnRowEdges,  // integer volts on a plot of one volt per row: every line lies on a row boundary
+    JustOffRowEdges, // the same, 1e-10 V above or below: on the boundary once rounded to float, off it before
     FlatAtZero,
     SineNoise,
     RandomWalk,
@@ -190,6 +191,7 @@ const Fixture kFixtures[] = {
     {"FlatOnRowBoundaries", Signal::FlatOnRowEdges, 737, 369, 4096, XRange::WholeBlock, 369, 0},
     {"FlatOnRowBoundariesOneSamplePerColumn", Signal::FlatOnRowEdges, 737, 369, 737, XRange::OnColumnEdges,
      369, 0},
+    {"JustOffRowBoundaries", Signal::JustOffRowEdges, 737, 369, 4096, XRange::WholeBlock, 369, 0},
     {"FlatAtZeroAllChannels", Signal::FlatAtZero, 737, 369, 4096, XRange::WholeBlock, 5, -5},
     {"SineNoise", Signal::SineNoise, 737, 369, 32768, XRange::WholeBlock, 5, -5},
     {"SineNoiseNegativeAtTop", Signal::SineNoise, 737, 369, 32768, XRange::WholeBlock, -5, 5},
@@ -279,6 +281,9 @@ std::vector<double> makeVolts(Signal signal, int channels, int samples) {
                 break;
             case Signal::FlatOnRowEdges:
                 v = 20.0 * c + 1.0;
+                break;
+            case Signal::JustOffRowEdges:
+                v = 20.0 * c + 1.0 + (k % 2 == 0 ? 1e-10 : -1e-10);
                 break;
             case Signal::FlatAtZero:
                 v = 0.0;
