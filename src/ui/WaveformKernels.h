@@ -368,16 +368,30 @@ template <class V> void paintStrip(const StripPaint& strip) {
         uint32_t* const events = strip.rowEvents;
         int firstRow = 1 << 30;
         int lastRow = -1;
+        int pixels = 0;
         for (int j = 0; j < strip.columns; ++j) {
             const ColumnPiece* pieces = strip.pieces + j * strip.piecesPerColumn;
             for (int i = 0; i < strip.pieceCounts[j]; ++i) {
                 const ColumnPiece& piece = pieces[i];
                 firstRow = firstRow < piece.first ? firstRow : piece.first;
                 lastRow = lastRow > piece.last ? lastRow : piece.last;
+                pixels += piece.last - piece.first + 1;
                 events[piece.first] |= 1u << j;
                 events[piece.last + 1] |= 1u << (j + 16);
                 strip.startColors[piece.first * kStripColumns + j] = piece.color;
             }
+        }
+        if (lastRow < 0) {
+            return;
+        }
+        // A row costs a few vector operations whatever it holds, a pixel by column one store: a strip
+        // that covers less than a quarter of its rows is cheaper to paint by column.
+        if (4 * pixels < kStripColumns * (lastRow - firstRow + 1)) {
+            for (int r = firstRow; r <= lastRow + 1; ++r) {
+                events[r] = 0;
+            }
+            paintByColumn(strip);
+            return;
         }
         // Each column's colour and whether it is inside a piece stay in registers: lanes change by
         // comparing their column numbers, since storing lanes one by one and loading the vector back
@@ -426,9 +440,7 @@ template <class V> void paintStrip(const StripPaint& strip) {
                 }
             }
         }
-        if (lastRow >= 0) {
-            events[lastRow + 1] = 0;
-        }
+        events[lastRow + 1] = 0;
     }
 }
 
