@@ -54,8 +54,9 @@ inline double interpolate(double y0, double y1, double fraction) {
     return y0 + (y1 - y0) * fraction;
 }
 
-// The height of the segment (x0, y0)-(x1, y1), x0 <= x1, at device x = edge. Both renderers reach an edge
-// crossing only through fractionAt and interpolate, so equal inputs give bit-equal heights.
+// The height of the segment (x0, y0)-(x1, y1), x0 <= x1, at device x = edge. The fast renderer takes
+// fractionAt too, and its kernels interpolate with the same operations in the same order, so equal
+// inputs give bit-equal heights.
 inline double heightAt(double x0, double y0, double x1, double y1, double edge) {
     if (edge <= x0) {
         return y0;

@@ -1,7 +1,8 @@
 #pragma once
 // Drawing of waveforms into 32-bit pixels, without Qt, so that a tick can draw a million segments quickly.
 //
-// The line rule (both renderers and drawSegment follow it, so the fast picture is exact):
+// The line rule (both renderers, every path of the fast one, and drawSegment follow it, so the fast
+// picture is exact):
 //   Each coordinate is clamped to +-FLT_MAX and rounded to float, then mapped to device pixels in double
 //   and clamped to +-1e9 device pixels; both clamps take NaN to their lower end. A segment covers, in
 //   every pixel column c it reaches (c = floor(x0) .. floor(x1)), the rows floor(min(hA, hB)) ..
@@ -92,8 +93,8 @@ private:
     std::vector<int> stripRows_;         // per column of a strip and channel: the span's first and last row
     std::vector<ColumnPiece> pieces_;    // per column of a strip: the rows each channel shows there
     std::vector<uint32_t> rowEvents_;    // per row of a strip: the columns starting or ending a piece
-    std::vector<uint32_t> startColors_; // per row and column of a strip: the colour of a piece starting there
-    std::vector<RowRun> takenRows_; // the runs of rows that channels have taken in the column being painted
+    std::vector<uint32_t> startColors_;  // per row and column of a strip: a starting piece's colour
+    std::vector<RowRun> takenRows_;      // the rows that channels have taken in the column being painted
 };
 
 } // namespace xscale::ui
