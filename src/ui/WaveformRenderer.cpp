@@ -127,9 +127,12 @@ int visiblePieces(const int* firstRow, const int* lastRow, int channels, const u
         if (row <= last) {
             pieces[count++] = ColumnPiece{row, last, colors[channel]};
         }
-        std::memmove(taken + mergeAt + 1, taken + i, sizeof(*taken) * static_cast<std::size_t>(runs - i));
+        const int met = i - mergeAt;
+        if (met != 1) { // meeting just one run, the span takes its place
+            std::memmove(taken + mergeAt + 1, taken + i, sizeof(*taken) * static_cast<std::size_t>(runs - i));
+        }
         taken[mergeAt] = merged;
-        runs += 1 - (i - mergeAt);
+        runs += 1 - met;
     }
     return count;
 }
