@@ -32,20 +32,16 @@ for arch in i686:x86 x86_64:x64; do
         -o "$out/decoy-${arch##*:}/QZT Driver _STD.dll" tests/windows-program/Decoy.c
 done
 
+source tests/support/x-display.sh
 scratch=$(mktemp -d)
-xvfb=
+xvfb_pid=
 cleanup() {
     wineserver -k 2>/dev/null || true
-    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-# The screen larger than the window, so that it is wholly on it.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n 1 "$scratch/display")
+start_private_display
 
 # No Mono or Gecko installer to ask about, no debugger that would catch a crash and exit 0, and Qt's
 # own platform for Windows whatever the rest of the suite runs on.
@@ -57,7 +53,6 @@ export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 wineboot -i >/dev/null 2>&1
 
-source tests/support/answer-box.sh
 set +e
 failures=0
 passed=0

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program, copied to folders of its own as a user would install it, on a real X display
+# The real program, copied to folders of its own as a user would install it, on an X display of its own
 # (Xvfb), its boxes answered with the keyboard:
 #   1. with a driver library of that name beside the copy, start-up makes exactly the probe's three calls;
 #   2. with the library only in the working directory, it is not loaded: a box names the file and the
@@ -10,8 +10,11 @@
 set -uo pipefail
 program=$1
 drivers=$2
+source "$(dirname "$0")/../support/x-display.sh"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+xvfb_pid=
+trap 'rm -rf "$scratch"; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null' EXIT
+start_private_display || exit 1
 export XSCALE_TEST_DRIVER_LOG=$scratch/calls.log
 # On the X display, whatever platform the rest of the suite runs offscreen on.
 export QT_QPA_PLATFORM=xcb
@@ -24,8 +27,6 @@ fail() {
 # Slow start-ups (a sanitizer build on a busy two-core machine) must not read as failures: every wait
 # below runs until its deadline, not for a fixed number of tries.
 deadline_seconds=90
-
-source "$(dirname "$0")/../support/answer-box.sh"
 
 # 1. A library of the driver's name beside a copy of the program.
 mkdir -p "$scratch/beside"
