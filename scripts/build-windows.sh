@@ -23,7 +23,8 @@ cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
     -DXSCALE_BUILD_TESTS=OFF -DXSCALE_BUILD_BENCH=OFF >"$out/configure.log" ||
     { cat "$out/configure.log" >&2; exit 1; }
-cmake --build "$out/build" -j "$(nproc)"
+# On stderr, so that a caller reading the zip's path from stdout still sees a failed build's errors.
+cmake --build "$out/build" -j "$(nproc)" >&2
 
 rm -rf "$out/stage" "$out/$name.zip" "$out/$name-relink.zip"
 folder=$out/stage/$name
