@@ -59,6 +59,8 @@ SimSettings SimSettings::fromEnvironment() {
         settings.dataInFault = DataInFault::Extremes;
     } else if (dataIn == "slow") {
         settings.dataInFault = DataInFault::Slow;
+    } else if (dataIn == "nothing") {
+        settings.dataInFault = DataInFault::Nothing;
     }
     settings.fillTexts = variable("QZT_SIM_TEXT") == "fill";
     return settings;

@@ -11,7 +11,7 @@ enum class SignalKind { Shapes, Dc };
 
 // Ways a driver of unknown quality may misbehave, so the program can be shown to survive them.
 enum class DescriptorFault { None, NoNul, BadBytes, Short };
-enum class DataInFault { None, Error, Short, Extremes, Slow };
+enum class DataInFault { None, Error, Short, Extremes, Slow, Nothing };
 
 struct SimSettings {
     int channels = 4;

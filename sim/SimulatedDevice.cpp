@@ -149,6 +149,10 @@ int32_t SimulatedDevice::dataIn(int32_t* samples, int32_t count) {
     if (fault == DataInFault::Error) {
         return DeviceError;
     }
+    // A driver that says it has read and has written nothing.
+    if (fault == DataInFault::Nothing) {
+        return Ok;
+    }
     // A short read delivers the first half of the entries asked for and says how many.
     const int32_t delivered = fault == DataInFault::Short ? count / 2 : count;
     const int channels = settings_.channels;
