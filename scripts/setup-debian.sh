@@ -12,8 +12,9 @@ packages=(
     fonts-wqy-microhei
 )
 if [ "$purpose" = test ]; then
-    # A locale with a decimal comma; a real X display and a keyboard for the copied-program test.
-    packages+=(locales xvfb xauth xdotool)
+    # A locale with a decimal comma; a real X display, a keyboard and a window manager's close request
+    # (Python's ctypes) for the copied-program test.
+    packages+=(locales xvfb xauth xdotool python3)
 fi
 
 install_missing "${packages[@]}"

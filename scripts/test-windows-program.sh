@@ -9,7 +9,8 @@
 #      loaded (beside the program, the same decoy is);
 #   5. with a 64-bit DLL of the driver's name beside it: the box saying it is 64-bit and this XScale
 #      32-bit, then status 1;
-#   6. relinked from the relinking kit with the same Qt, beside the simulated device: the window.
+#   6. relinked from the relinking kit with the same Qt, beside the simulated device: the window;
+#   7. closed during a read that takes nearly its time-out: it ends once that read's tick is done.
 # Boxes are answered with the keyboard, and texts read as a user could copy them: Ctrl+C on a message
 # box, Ctrl+A Ctrl+C in a text box. The Wine prefix is kept in build/windows-x86/wineprefix.
 set -euo pipefail
@@ -20,7 +21,7 @@ out=$root/build/windows-x86
 source scripts/lib/packages.sh
 # A 32-bit Windows program needs Wine's 32-bit half, from Debian's i386 architecture.
 add_architecture i386
-install_missing wine wine64 wine32:i386 xvfb xauth xdotool xclip imagemagick x11-utils \
+install_missing wine wine64 wine32:i386 xvfb xauth xdotool xclip imagemagick x11-utils python3 \
     gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix
 
 zip=$(scripts/build-windows.sh | tail -n 1)
@@ -215,6 +216,26 @@ window_named '^Form1$' >/dev/null
 check $? "relinked from the kit: the window Form1"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
+
+# 7. Closed during a read that takes 4.95 s: the program ends with that read's tick, without a second.
+folder=$scratch/beside/$name
+start "$folder" "$scratch/work" QZT_SIM_DATAIN=slow
+took=
+if window=$(window_named '^Form1$'); then
+    sleep 1
+    closed_at=$(date +%s%N)
+    tests/support/close-window.py "$window"
+    while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - closed_at) / 1000000 )) -lt 30000 ]; do
+        sleep 0.05
+    done
+    took=$(( ($(date +%s%N) - closed_at) / 1000000 ))
+fi
+kill "$pid" 2>/dev/null
+wait "$pid"
+status=$?
+# What is left of the first read, at most 4 s, and Wine's own ending; a second tick would add 4.95 s.
+[ -n "$took" ] && [ "$took" -lt 7500 ] && [ "$status" = 0 ]
+check $? "closed during a slow read: ended after ${took:-?} ms, status $status"
 
 echo "windows: $passed passed, $failures failed"
 [ "$failures" -eq 0 ]

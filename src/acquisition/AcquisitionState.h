@@ -1,11 +1,12 @@
 #pragma once
 // The window's record of acquisition state. Every handler reads and writes it directly; it lives as
-// long as the window. The fields keep the names they have in the program's design documents, in the
-// same order.
+// long as the window. The first fields are the record the handlers share, in their order; the last two
+// are what the tick leaves for the display.
 
 #include "driver/FixedText.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,28 @@ struct ChannelSums {
     int32_t samples = 0; // the samples summed per channel
 };
 
+// Every entry a read asks for holds this value before the read, and the entries at the end of the
+// buffer that still hold it afterwards were not delivered. The driver's result codes are unknown, so
+// what arrived is told from the buffer alone. A sample is 24 bits in its 32-bit entry (2^23 is full
+// scale, 5.16 V); INT32_MIN is 256 times full scale, a value no converter delivers.
+inline constexpr int32_t kNotDelivered = INT32_MIN;
+
+enum class Arrival {
+    Whole,   // every sample of the block
+    Partial, // some whole samples of every channel, not all
+    None,    // no sample behind the lead-in
+};
+
+// What the last read delivered.
+struct BlockArrival {
+    Arrival arrival = Arrival::Whole;
+    int32_t requested = 0; // entries asked of QZT_DataIn, lead-in included
+    int32_t delivered = 0; // of those, the entries before the trailing run of kNotDelivered
+    int32_t result = 0;    // QZT_DataIn's answer: shown, never relied on
+    // Whole samples of every channel that arrived behind the lead-in, at most the block's.
+    int32_t samplesPerChannel = 0;
+};
+
 struct AcquisitionState {
     int32_t ChannelCount = 4;
     int32_t DeviceIndex = 0;
@@ -46,8 +69,10 @@ struct AcquisitionState {
     double YRange = 0.0;
     std::array<Colour, kMaxChannels + 1> ChannelColors{};
     double ChannelAverage = 0.0;
-    // Not one of the design's fields: left by the conversion for the averages.
+    // Left by the conversion for the averages: they need not read the block again.
     ChannelSums VoltSums;
+    // Left by the tick for the display: whether to draw the block, part of it, or keep the last one.
+    BlockArrival LastRead;
 };
 
 // The samples per channel that a block of SampleCount entries holds: the count of whole k with

@@ -1,5 +1,6 @@
 #include "acquisition/StartUp.h"
 
+#include "acquisition/DeviceRelease.h"
 #include "driver/TextPassing.h"
 
 namespace xscale::acquisition {
@@ -13,9 +14,14 @@ DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state,
     if (state.DeviceHandle == driver::kNoDevice) {
         return DeviceOutcome::NoHardware;
     }
-    driver::passText(state.DeviceDescriptor, codePage, [&](char* text, int32_t length) {
-        return driver.getDeviceDescriptor(text, length, state.DeviceHandle);
-    });
+    try {
+        driver::passText(state.DeviceDescriptor, codePage, [&](char* text, int32_t length) {
+            return driver.getDeviceDescriptor(text, length, state.DeviceHandle);
+        });
+    } catch (...) {
+        releaseAfterFailure(driver, state.DeviceHandle, false);
+        throw;
+    }
     driver.closeDevice(state.DeviceHandle);
 
     state.ChannelCount = channelCountFromDescriptor(state.DeviceDescriptor);

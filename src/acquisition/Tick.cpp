@@ -1,7 +1,9 @@
 #include "acquisition/Tick.h"
 
+#include "acquisition/DeviceRelease.h"
 #include "acquisition/Processor.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if XSCALE_SSE2
@@ -71,28 +73,65 @@ DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
     if (!blockFits(state)) {
         return DeviceOutcome::BlockRefused;
     }
+    // Filled before the device is opened, so that the fill costs the device no time.
+    const int32_t requested = state.LeadInCount + state.SampleCount;
+    int32_t* const entries = state.RawSamples.data();
+    std::fill_n(entries, requested, kNotDelivered);
     state.DeviceHandle = driver.openDevice(state.DeviceIndex);
     if (state.DeviceHandle == driver::kNoDevice) {
         return DeviceOutcome::NoHardware;
     }
-    driver.configure(state.SampleRate, 0, state.DeviceHandle);
-    driver.timeOut(kTimeOutMilliseconds, state.DeviceHandle);
-    driver.start(state.DeviceHandle);
-    driver.dataIn(state.RawSamples.data(), state.LeadInCount + state.SampleCount, state.DeviceHandle);
-    driver.stop(state.DeviceHandle);
+    int32_t result = 0;
+    bool started = false;
+    try {
+        driver.configure(state.SampleRate, 0, state.DeviceHandle);
+        driver.timeOut(kTimeOutMilliseconds, state.DeviceHandle);
+        driver.start(state.DeviceHandle);
+        started = true;
+        result = driver.dataIn(entries, requested, state.DeviceHandle);
+        driver.stop(state.DeviceHandle);
+        started = false;
+    } catch (...) {
+        releaseAfterFailure(driver, state.DeviceHandle, started);
+        throw;
+    }
     driver.closeDevice(state.DeviceHandle);
 
+    BlockArrival& read = state.LastRead;
+    read.requested = requested;
+    read.delivered = deliveredEntries(entries, requested);
+    read.result = result;
+    const int32_t blockEntries = std::max(read.delivered - state.LeadInCount, 0);
+    const int32_t blockSamples = samplesPerChannel(state);
+    read.samplesPerChannel =
+        state.ChannelCount > 0 ? std::min(blockEntries / state.ChannelCount, blockSamples) : 0;
+    read.arrival = read.samplesPerChannel == blockSamples ? Arrival::Whole
+                   : read.samplesPerChannel > 0           ? Arrival::Partial
+                                                          : Arrival::None;
     state.FullScaleVolts = kFullScaleVolts;
-    convertBlock(state);
+    if (read.arrival != Arrival::None) {
+        convertBlock(state, read.samplesPerChannel);
+    }
     return DeviceOutcome::Done;
 }
 
+int32_t deliveredEntries(const int32_t* entries, int32_t count) {
+    while (count > 0 && entries[count - 1] == kNotDelivered) {
+        --count;
+    }
+    return count;
+}
+
 void convertBlock(AcquisitionState& state) {
+    convertBlock(state, samplesPerChannel(state));
+}
+
+void convertBlock(AcquisitionState& state, int32_t samples) {
     state.VoltSums = ChannelSums{};
     if (!blockFits(state)) {
         return;
     }
-    const int32_t samples = samplesPerChannel(state);
+    samples = std::clamp(samples, 0, samplesPerChannel(state));
     const int32_t* raw = state.RawSamples.data() + state.LeadInCount;
     double* volts = state.Volts.data();
     double* sums = state.VoltSums.perChannel.data();

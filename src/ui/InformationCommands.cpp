@@ -1,5 +1,6 @@
 #include "ui/InformationCommands.h"
 
+#include "acquisition/DeviceRelease.h"
 #include "driver/TextPassing.h"
 
 namespace xscale::ui {
@@ -15,11 +16,16 @@ acquisition::DeviceOutcome exchangeText(driver::DriverApi& driver, acquisition::
     if (state.DeviceHandle == driver::kNoDevice) {
         return acquisition::DeviceOutcome::NoHardware;
     }
-    driver::passText(text, codePage, [&](char* buffer, int32_t length) {
-        return (driver.*call)(buffer, length, state.DeviceHandle);
-    });
-    // The device stays open while the box is shown.
-    show(text);
+    try {
+        driver::passText(text, codePage, [&](char* buffer, int32_t length) {
+            return (driver.*call)(buffer, length, state.DeviceHandle);
+        });
+        // The device stays open while the box is shown.
+        show(text);
+    } catch (...) {
+        acquisition::releaseAfterFailure(driver, state.DeviceHandle, false);
+        throw;
+    }
     driver.closeDevice(state.DeviceHandle);
     return acquisition::DeviceOutcome::Done;
 }

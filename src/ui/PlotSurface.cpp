@@ -29,12 +29,29 @@ PlotSurface::PlotSurface(QWidget* parent) : QWidget(parent) {
 
 void PlotSurface::setCoordinates(const acquisition::PlotCoordinates& coordinates) {
     coordinates_ = coordinates;
-    setAccessibleDescription(QString::fromUtf8("各通道的波形，每个通道一种颜色。横轴：每通道采样 %1 到 %2；"
-                                               "纵轴：上 %3 V，下 %4 V。")
-                                 .arg(coordinates.left)
-                                 .arg(coordinates.right)
-                                 .arg(coordinates.top)
-                                 .arg(coordinates.bottom));
+    describe();
+}
+
+void PlotSurface::setNotice(const QString& text) {
+    if (text == notice_) {
+        return;
+    }
+    notice_ = text;
+    describe();
+    update();
+}
+
+void PlotSurface::describe() {
+    QString description = QString::fromUtf8("各通道的波形，每个通道一种颜色。横轴：每通道采样 %1 到 %2；"
+                                            "纵轴：上 %3 V，下 %4 V。")
+                              .arg(coordinates_.left)
+                              .arg(coordinates_.right)
+                              .arg(coordinates_.top)
+                              .arg(coordinates_.bottom);
+    if (!notice_.isEmpty()) {
+        description += QLatin1Char('\n') + notice_;
+    }
+    setAccessibleDescription(description);
 }
 
 void PlotSurface::setPersistentDrawing(bool on) {
@@ -77,6 +94,24 @@ void PlotSurface::paintEvent(QPaintEvent*) {
     } else {
         painter.fillRect(rect(), QColor::fromRgb(kBackground));
     }
+    if (!notice_.isEmpty()) {
+        paintNotice(painter);
+    }
+}
+
+// A pale panel across the top, its text dark: it reads on any of the channels' colours beneath it.
+void PlotSurface::paintNotice(QPainter& painter) {
+    constexpr int kMargin = 4;
+    constexpr int kPadding = 4;
+    const QRect room = rect().adjusted(kMargin + kPadding, kMargin + kPadding, -kMargin - kPadding, 0);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const QRect text = painter.fontMetrics().boundingRect(room, flags, notice_);
+    const QRect panel(QPoint(kMargin, kMargin), QPoint(width() - 1 - kMargin, text.bottom() + kPadding));
+    painter.setPen(QColor(0x60, 0x40, 0x00));
+    painter.setBrush(QColor(0xff, 0xf4, 0xc0));
+    painter.drawRect(panel);
+    painter.setPen(Qt::black);
+    painter.drawText(room, flags, notice_);
 }
 
 } // namespace xscale::ui

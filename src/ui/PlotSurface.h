@@ -8,7 +8,10 @@
 #include "ui/WaveformRenderer.h"
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
+
+class QPainter;
 
 namespace xscale::ui {
 
@@ -40,14 +43,22 @@ public:
     // What the surface shows, at device resolution.
     const QImage& backBuffer() const { return image_; }
 
+    // A notice shown over the picture, never drawn into it, and read out with the plot's description;
+    // empty for none.
+    void setNotice(const QString& text);
+    const QString& notice() const { return notice_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     // Reallocates only when the surface's size or the screen's pixel ratio has changed.
     PixelView pixels();
+    void describe();
+    void paintNotice(QPainter& painter);
 
     acquisition::PlotCoordinates coordinates_;
+    QString notice_;
     bool persistent_ = false;
     QImage image_;
     WaveformRenderer renderer_;

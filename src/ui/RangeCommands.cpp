@@ -116,7 +116,8 @@ LongestBlock longestBlock(const acquisition::AcquisitionState& state) {
     const int64_t bufferRoom = int64_t{acquisition::kBufferEntries} - state.LeadInCount;
     // Whole entries only: a part of one is not delivered within the time-out.
     const int64_t entriesInTimeOut =
-        int64_t{acquisition::kTimeOutMilliseconds} * state.SampleRate * state.ChannelCount / 1000;
+        int64_t{acquisition::kTimeOutMilliseconds - kStartAllowanceMilliseconds} * state.SampleRate *
+        state.ChannelCount / 1000;
     const int64_t timeOutRoom = entriesInTimeOut - state.LeadInCount;
     const SpanLimit limit = timeOutRoom < bufferRoom ? SpanLimit::TimeOut : SpanLimit::Buffers;
     const int64_t room = std::max<int64_t>(std::min(bufferRoom, timeOutRoom), 0);

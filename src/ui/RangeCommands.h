@@ -29,16 +29,20 @@ struct TimeSpanResult {
 TimeSpanResult sampleCountForTimeSpan(std::string_view text, const acquisition::AcquisitionState& state);
 
 // What bounds a block: the buffers, or the driver's time-out, within which the whole block, lead-in
-// included, must arrive. A read that gives up writes nothing, and the tick would show the samples
-// before it as new.
+// included, must arrive, less the allowance below.
 enum class SpanLimit { Buffers, TimeOut };
+
+// The part of the time-out that no block fills. A device needs a moment after QZT_Start before its
+// first sample; and with the open, the close and the drawing, a tick stays this far inside the 5 s after
+// which Windows marks a window that has not taken its messages as not responding.
+inline constexpr int32_t kStartAllowanceMilliseconds = 500;
 
 struct LongestBlock {
     int32_t sampleCount = 0; // a multiple of 128
     SpanLimit limit = SpanLimit::Buffers;
 };
 
-// The longest block that fits the buffers and arrives within the time-out, for this state.
+// The longest block that fits the buffers and arrives within the time-out less the allowance.
 LongestBlock longestBlock(const acquisition::AcquisitionState& state);
 
 // The longest block's span, in seconds.

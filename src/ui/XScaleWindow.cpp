@@ -11,10 +11,16 @@
 #include "ui/PlotSurface.h"
 #include "ui/RangeCommands.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBoundaryFinder>
+#include <QTime>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace xscale::ui {
 
@@ -38,10 +44,38 @@ QString shownText(const driver::FixedText& fixed) {
     return result;
 }
 
-// What the person typed, quoted back in a message without letting a long text stretch the box.
+// What the person typed, quoted back in a message without letting a long text stretch the box. It is
+// cut between two characters as a person sees them, never inside one (a surrogate pair, an accent
+// with its letter, an emoji sequence).
 QString quoted(const QString& typed) {
     constexpr qsizetype kLongest = 32;
-    return typed.size() <= kLongest ? typed : typed.left(kLongest) + QChar(0x2026);
+    if (typed.size() <= kLongest) {
+        return typed;
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, typed);
+    characters.setPosition(kLongest);
+    if (!characters.isAtBoundary()) {
+        characters.toPreviousBoundary();
+    }
+    return typed.left(std::max<qsizetype>(characters.position(), 0)) + QChar(0x2026);
+}
+
+QString partialBlockNotice(const acquisition::BlockArrival& read, int32_t blockSamples) {
+    return text("数据块不完整：只收到 %1 / %2 个数据（QZT_DataIn 返回 %3）。\n"
+                "图中和平均值只含收到的每通道 %4 / %5 个采样。")
+        .arg(read.delivered)
+        .arg(read.requested)
+        .arg(read.result)
+        .arg(read.samplesPerChannel)
+        .arg(blockSamples);
+}
+
+QString noDataNotice(const acquisition::BlockArrival& read, const QString& since, bool blockShown) {
+    QString notice = text("自 %1 起没有收到数据（QZT_DataIn 返回 %2）。").arg(since).arg(read.result);
+    if (blockShown) {
+        notice += text("\n图中和平均值仍是此前最后收到的一块。");
+    }
+    return notice;
 }
 
 const char* const kNoHardwareMessage = "未检测到硬件，请检查设备连接！";
@@ -152,8 +186,14 @@ void XScale::showEvent(QShowEvent* event) {
     Picture1->setFocus(Qt::OtherFocusReason);
 }
 
+void XScale::closeEvent(QCloseEvent* event) {
+    closing_ = true;
+    Timer1->stop();
+    QWidget::closeEvent(event);
+}
+
 void XScale::onTimer() {
-    if (ended_ || boxShown_) {
+    if (ended_ || boxShown_ || closing_) {
         return;
     }
     withDriver([this] {
@@ -164,10 +204,39 @@ void XScale::onTimer() {
         case acquisition::DeviceOutcome::BlockRefused:
             return;
         case acquisition::DeviceOutcome::Done:
-            showBlock();
+            showArrival();
             return;
         }
     });
+    // After a long block the timer is overdue, and the event loop would start the next tick before the
+    // input that waited behind this one. Taken here, a close among it is handled before the device is
+    // opened again.
+    if (!ended_) {
+        QCoreApplication::processEvents();
+    }
+}
+
+void XScale::showArrival() {
+    const acquisition::BlockArrival& read = state_.LastRead;
+    switch (read.arrival) {
+    case acquisition::Arrival::Whole:
+        noDataSince_.clear();
+        showBlock();
+        Picture1->setNotice(QString());
+        return;
+    case acquisition::Arrival::Partial:
+        noDataSince_.clear();
+        showBlock();
+        Picture1->setNotice(partialBlockNotice(read, acquisition::samplesPerChannel(state_)));
+        return;
+    case acquisition::Arrival::None:
+        // The picture and the means stay as the last block left them.
+        if (noDataSince_.isEmpty()) {
+            noDataSince_ = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+        }
+        Picture1->setNotice(noDataNotice(read, noDataSince_, state_.VoltSums.samples > 0));
+        return;
+    }
 }
 
 void XScale::showBlock() {
@@ -176,9 +245,8 @@ void XScale::showBlock() {
         state_.ChannelColors[static_cast<std::size_t>(c)] = kStandardColours[static_cast<std::size_t>(c)];
     }
     Picture1->clear();
-    Picture1->drawWaveforms(
-        ChannelBlock{state_.Volts.data(), channels, acquisition::samplesPerChannel(state_)},
-        state_.ChannelColors.data());
+    Picture1->drawWaveforms(ChannelBlock{state_.Volts.data(), channels, state_.LastRead.samplesPerChannel},
+                            state_.ChannelColors.data());
 
     ChannelMeans means;
     if (!channelMeans(state_, means)) {
@@ -210,9 +278,11 @@ void XScale::onSetTimeLength() {
         return;
     case TimeSpanVerdict::TooLong: {
         const QString why = longestBlock(state_).limit == SpanLimit::TimeOut
-                                ? text("X轴时间“%1”秒太长，一块数据（含前导）无法在 %2 秒的读取超时内读完。")
+                                ? text("X轴时间“%1”秒太长，一块数据（含前导）无法在 %2 秒的读取超时内读完"
+                                       "（需为设备启动留出 %3 秒）。")
                                       .arg(quoted(typed))
                                       .arg(acquisition::kTimeOutMilliseconds / 1000.0)
+                                      .arg(kStartAllowanceMilliseconds / 1000.0)
                                 : text("X轴时间“%1”秒太长，缓冲区放不下。").arg(quoted(typed));
         inform(why +
                text("\n%1 个通道时最长为 %2 秒。").arg(state_.ChannelCount).arg(longestTimeSpan(state_)));
@@ -264,7 +334,7 @@ void XScale::inform(const QString& message) {
     boxShown_ = true;
     boxes_.inform(isVisible() ? this : nullptr, message);
     boxShown_ = false;
-    if (ticking && !ended_) {
+    if (ticking && !ended_ && !closing_) {
         Timer1->start();
     }
 }

@@ -8,6 +8,7 @@
 #include "driver/DriverApi.h"
 #include "ui/ChannelBox.h"
 
+#include <QString>
 #include <QWidget>
 #include <array>
 
@@ -61,10 +62,14 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // No tick starts once the window is closing: the program ends when the one under way has returned.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
     void onTimer();
+    // Draws what the last read delivered, or keeps the last block and says that nothing came.
+    void showArrival();
     void showBlock();
     void onSetTimeLength();
     void onSetYScale();
@@ -88,7 +93,10 @@ private:
     std::array<ChannelBox*, 16> values_{};
     bool opened_ = false;
     bool boxShown_ = false;
+    bool closing_ = false;
     bool ended_ = false;
+    // When the reads began to deliver nothing; empty while they deliver.
+    QString noDataSince_;
     int exitStatus_ = 0;
 };
 

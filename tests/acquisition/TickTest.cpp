@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <limits>
+#include <vector>
 
 using namespace xscale::acquisition;
 using xscale::fakes::RecordingDriver;
@@ -148,4 +150,85 @@ TEST(Tick, ConvertsWhatTheDriverDeliveredIntoVolts) {
     EXPECT_EQ(state.Volts[0], 0.645);
     EXPECT_EQ(state.Volts[1], -2.58);
     EXPECT_EQ(state.Volts[4095], -2.58);
+}
+
+// What arrived is told from the buffer alone: the entries before the run of the fill value that ends it.
+TEST(Tick, CountsTheEntriesBeforeTheFillThatEndsTheBuffer) {
+    constexpr int32_t kFill = kNotDelivered;
+    const struct {
+        const char* what;
+        std::vector<int32_t> entries;
+        int32_t delivered;
+    } cases[] = {
+        {"none", {kFill, kFill, kFill, kFill}, 0},
+        {"one", {5, kFill, kFill, kFill}, 1},
+        {"all but one", {5, 0, -5, kFill}, 3},
+        {"all", {5, 0, -5, 1}, 4},
+        {"the fill value inside the block is a sample", {5, kFill, kFill, 1}, 4},
+        // The one value that cannot be told apart: a sample equal to the fill at the end reads as missing,
+        // so the block is shown as shorter, never as longer than what came.
+        {"a sample equal to the fill at the end", {5, 0, -5, kFill}, 3},
+        {"an empty request", {}, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(deliveredEntries(c.entries.data(), static_cast<int32_t>(c.entries.size())), c.delivered)
+            << c.what;
+    }
+}
+
+// Each read's entries are first set to the fill value; then only the whole samples of every channel that
+// came behind the lead-in are converted, and with none the last block's volts and sums stay.
+TEST(Tick, ConvertsOnlyTheWholeSamplesThatArrived) {
+    const struct {
+        const char* what;
+        int32_t written; // entries the driver writes, of the 256 + 4096 asked for
+        Arrival arrival;
+        int32_t samples;
+    } cases[] = {
+        {"all", 256 + 4096, Arrival::Whole, 1024},
+        {"half and a part of a sample", 256 + 2050, Arrival::Partial, 512},
+        {"one whole sample", 256 + 4, Arrival::Partial, 1},
+        {"less than a sample behind the lead-in", 256 + 3, Arrival::None, 0},
+        {"part of the lead-in", 100, Arrival::None, 0},
+        {"nothing", 0, Arrival::None, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingDriver driver;
+        bool filledBeforeTheRead = false;
+        driver.fillSamples = [&](int32_t* samples, int32_t count) {
+            filledBeforeTheRead =
+                std::all_of(samples, samples + count, [](int32_t e) { return e == kNotDelivered; });
+            for (int32_t i = 0; i < c.written; ++i) {
+                samples[i] = i < 256 ? 0 : 1 << 22;
+            }
+        };
+        driver.dataInResult = -3;
+        AcquisitionState state = stateWith(4, 4096);
+        std::fill(state.RawSamples.begin(), state.RawSamples.end(), 1);
+        std::fill(state.Volts.begin(), state.Volts.end(), -1.0);
+        state.VoltSums.samples = 99;
+        EXPECT_EQ(acquireBlock(driver, state), DeviceOutcome::Done);
+        EXPECT_TRUE(filledBeforeTheRead);
+        EXPECT_EQ(driver.calls, driver.tickCalls(256 + 4096));
+        const BlockArrival& read = state.LastRead;
+        EXPECT_EQ(read.arrival, c.arrival);
+        EXPECT_EQ(read.requested, 256 + 4096);
+        EXPECT_EQ(read.delivered, c.written);
+        EXPECT_EQ(read.result, -3);
+        EXPECT_EQ(read.samplesPerChannel, c.samples);
+        if (c.arrival == Arrival::None) {
+            EXPECT_EQ(state.Volts[0], -1.0);
+            EXPECT_EQ(state.VoltSums.samples, 99);
+            continue;
+        }
+        EXPECT_EQ(state.VoltSums.samples, c.samples);
+        double sum = 0.0;
+        for (int32_t k = 0; k < c.samples; ++k) {
+            sum = 2.58 + sum;
+        }
+        EXPECT_EQ(state.VoltSums.perChannel[3], sum);
+        EXPECT_EQ(state.Volts[static_cast<std::size_t>(4 * c.samples - 1)], 2.58);
+        EXPECT_EQ(state.Volts[static_cast<std::size_t>(4 * c.samples)], -1.0); // not converted
+    }
 }

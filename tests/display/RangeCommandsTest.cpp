@@ -64,17 +64,20 @@ const SpanCase kSpanCases[] = {
     {"0.0014921875", 4, Accepted, 128},
     {"0.0015078125", 4, Accepted, 256},
     {"0.001", 16, Accepted, 512},
-    // With 2 and 4 channels the block, lead-in included, must arrive within the 5 s time-out: 2498
-    // steps (319744 entries, 4.996 s) and 4998 steps (639744 entries, 4.998 s), 5 s with the lead-in.
-    {"4.996", 2, Accepted, 319744},
-    {"4.9969", 2, Accepted, 319744},
-    {"4.9971", 2, TooLong, 0},
+    // With 2 and 4 channels the block, lead-in included, must arrive within the 5 s time-out less the
+    // 0.5 s left for the device to start: 2248 steps (287744 entries, 4.496 s) and 4498 steps (575744
+    // entries, 4.498 s), 4.5 s with the lead-in.
+    {"4.496", 2, Accepted, 287744},
+    {"4.4969", 2, Accepted, 287744},
+    {"4.4971", 2, TooLong, 0},
+    {"4.996", 2, TooLong, 0},
     {"5", 2, TooLong, 0},
     {"6", 2, TooLong, 0},
     {"15.62", 2, TooLong, 0},
-    {"4.998", 4, Accepted, 639744},
-    {"4.9985", 4, Accepted, 639744},
-    {"4.9986", 4, TooLong, 0},
+    {"4.498", 4, Accepted, 575744},
+    {"4.4985", 4, Accepted, 575744},
+    {"4.4986", 4, TooLong, 0},
+    {"4.998", 4, TooLong, 0},
     {"7.81", 4, TooLong, 0},
     // With 8 and 16 the buffers are the limit: 7810 steps, 999680 entries behind the 256 of the lead-in.
     {"3.905", 8, Accepted, 999680},
@@ -144,8 +147,8 @@ TEST(TimeSpan, TheLongestSpanInTheMessageIsAcceptedAndArrivesWithinTheTimeOut) {
         int32_t sampleCount;
         SpanLimit limit;
     } cases[] = {
-        {2, 4.996, 319744, SpanLimit::TimeOut},
-        {4, 4.998, 639744, SpanLimit::TimeOut},
+        {2, 4.496, 287744, SpanLimit::TimeOut},
+        {4, 4.498, 575744, SpanLimit::TimeOut},
         {8, 3.905, 999680, SpanLimit::Buffers},
         {16, 1.9525, 999680, SpanLimit::Buffers},
     };
@@ -155,7 +158,9 @@ TEST(TimeSpan, TheLongestSpanInTheMessageIsAcceptedAndArrivesWithinTheTimeOut) {
         const LongestBlock longest = longestBlock(state);
         EXPECT_EQ(longest.sampleCount, c.sampleCount);
         EXPECT_EQ(longest.limit, c.limit);
-        EXPECT_LE((256.0 + longest.sampleCount) / c.channels / 32000, 5.0);
+        // The block and its lead-in leave the device the allowance to start within the time-out.
+        EXPECT_LE((256.0 + longest.sampleCount) / c.channels / 32000,
+                  (xscale::acquisition::kTimeOutMilliseconds - kStartAllowanceMilliseconds) / 1000.0);
         EXPECT_DOUBLE_EQ(longestTimeSpan(state), c.seconds);
         // Typed as the box shows it (the shortest form that reads back the same), and in full.
         char shortest[64] = {};

@@ -100,7 +100,7 @@ TEST_F(DriverLibraryTest, ALibraryInTheWorkingDirectoryOnlyIsNotLoaded) {
 }
 
 TEST_F(DriverLibraryTest, AMissingFunctionIsAnErrorThatNamesItWhileTheOthersStillWork) {
-    DriverLibrary driver(kDrivers / "without-data-in");
+    DriverLibrary driver(kDrivers / "without-QZT_DataIn");
     EXPECT_EQ(driver.openDevice(0), 5);
     int32_t samples[1] = {};
     try {

@@ -8,8 +8,10 @@
 #include "WindowTestMain.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PlotSurface.h"
 #include "ui/XScaleWindow.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,6 +28,10 @@ using fakes::AnsweringBoxes;
 namespace {
 
 const QString kNoHardware = QString::fromUtf8("未检测到硬件，请检查设备连接！");
+
+QString incompleteBlock() {
+    return QString::fromUtf8("数据块不完整");
+}
 
 enum class Action { StartUp, Ticks, GetInformation, SesUserInformation };
 
@@ -46,30 +52,37 @@ private slots:
         QTest::addColumn<int>("channels");    // after start-up
         QTest::addColumn<QString>("boxSays"); // empty: the program goes on with no box
         QTest::addColumn<int>("exitStatus");
+        // After ticks, what the plot's notice says (empty: none; "any": either) and whether blocks arrived.
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("blocks");
 
         const int noHardware = ui::XScale::kNoHardwareStatus;
         const int missing = ui::XScale::kDriverMissingStatus;
         const QString none;
+        const QString any = QStringLiteral("any");
+        const QString noData = QString::fromUtf8("没有收到数据");
+        const QString incomplete = incompleteBlock();
         // clang-format off
-        QTest::newRow("device absent at start-up")       << "sim" << QStringList{"QZT_SIM_ABSENT=1"} << Action::StartUp << 4 << kNoHardware << noHardware;
-        QTest::newRow("unplugged before the first tick") << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=1"} << Action::Ticks << 4 << kNoHardware << noHardware;
-        QTest::newRow("unplugged between two ticks")     << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=2"} << Action::Ticks << 4 << kNoHardware << noHardware;
-        QTest::newRow("unplugged mid-run")               << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=6"} << Action::Ticks << 4 << kNoHardware << noHardware;
-        QTest::newRow("unplugged at GetInformation")     << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=1"} << Action::GetInformation << 4 << kNoHardware << noHardware;
-        QTest::newRow("unplugged at SesUserInformation") << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=1"} << Action::SesUserInformation << 4 << kNoHardware << noHardware;
-        QTest::newRow("descriptor without a NUL")        << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=nonul", "QZT_SIM_CHANNELS=16"} << Action::Ticks << 16 << none << 0;
-        QTest::newRow("descriptor of invalid bytes")     << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=badbytes", "QZT_SIM_CHANNELS=8"} << Action::Ticks << 4 << none << 0;
-        QTest::newRow("descriptor under 10 characters")  << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=short", "QZT_SIM_CHANNELS=2"} << Action::Ticks << 4 << none << 0;
-        QTest::newRow("QZT_DataIn fails")                << "sim" << QStringList{"QZT_SIM_DATAIN=error"} << Action::Ticks << 4 << none << 0;
-        QTest::newRow("QZT_DataIn delivers half")        << "sim" << QStringList{"QZT_SIM_DATAIN=short"} << Action::Ticks << 4 << none << 0;
-        QTest::newRow("QZT_DataIn delivers extremes")    << "sim" << QStringList{"QZT_SIM_DATAIN=extremes", "QZT_SIM_CHANNELS=16"} << Action::Ticks << 16 << none << 0;
-        QTest::newRow("QZT_DataIn near its time-out")    << "sim" << QStringList{"QZT_SIM_DATAIN=slow"} << Action::Ticks << 4 << none << 0;
-        QTest::newRow("texts fill every byte, ticks")    << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::Ticks << 4 << none << 0;
-        QTest::newRow("texts fill every byte, info")     << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::GetInformation << 4 << "X" << 0;
-        QTest::newRow("texts fill every byte, user")     << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::SesUserInformation << 4 << "Thie is a VB test." << 0;
-        QTest::newRow("library lacks QZT_DataIn")        << "without-data-in" << QStringList{} << Action::Ticks << 8 << "QZT_DataIn" << missing;
-        QTest::newRow("library lacks the uncalled two")  << "without-uncalled" << QStringList{} << Action::Ticks << 8 << none << 0;
-        QTest::newRow("no library anywhere")             << "none" << QStringList{} << Action::StartUp << 4 << "QZT Driver _STD" << missing;
+        QTest::newRow("device absent at start-up")       << "sim" << QStringList{"QZT_SIM_ABSENT=1"} << Action::StartUp << 4 << kNoHardware << noHardware << none << true;
+        QTest::newRow("unplugged before the first tick") << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=1"} << Action::Ticks << 4 << kNoHardware << noHardware << none << true;
+        QTest::newRow("unplugged between two ticks")     << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=2"} << Action::Ticks << 4 << kNoHardware << noHardware << none << true;
+        QTest::newRow("unplugged mid-run")               << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=6"} << Action::Ticks << 4 << kNoHardware << noHardware << none << true;
+        QTest::newRow("unplugged at GetInformation")     << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=1"} << Action::GetInformation << 4 << kNoHardware << noHardware << none << true;
+        QTest::newRow("unplugged at SesUserInformation") << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=1"} << Action::SesUserInformation << 4 << kNoHardware << noHardware << none << true;
+        QTest::newRow("descriptor without a NUL")        << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=nonul", "QZT_SIM_CHANNELS=16"} << Action::Ticks << 16 << none << 0 << none << true;
+        QTest::newRow("descriptor of invalid bytes")     << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=badbytes", "QZT_SIM_CHANNELS=8"} << Action::Ticks << 4 << none << 0 << none << true;
+        QTest::newRow("descriptor under 10 characters")  << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=short", "QZT_SIM_CHANNELS=2"} << Action::Ticks << 4 << none << 0 << none << true;
+        QTest::newRow("QZT_DataIn fails")                << "sim" << QStringList{"QZT_SIM_DATAIN=error"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("没有收到数据（QZT_DataIn 返回 -6）") << false;
+        QTest::newRow("QZT_DataIn delivers half")        << "sim" << QStringList{"QZT_SIM_DATAIN=short"} << Action::Ticks << 4 << none << 0 << incomplete << true;
+        QTest::newRow("QZT_DataIn delivers extremes")    << "sim" << QStringList{"QZT_SIM_DATAIN=extremes", "QZT_SIM_CHANNELS=16"} << Action::Ticks << 16 << none << 0 << any << true;
+        QTest::newRow("QZT_DataIn near its time-out")    << "sim" << QStringList{"QZT_SIM_DATAIN=slow"} << Action::Ticks << 4 << none << 0 << none << true;
+        QTest::newRow("QZT_DataIn writes nothing")       << "sim" << QStringList{"QZT_SIM_DATAIN=nothing"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("没有收到数据（QZT_DataIn 返回 0）") << false;
+        QTest::newRow("texts fill every byte, ticks")    << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::Ticks << 4 << none << 0 << none << true;
+        QTest::newRow("texts fill every byte, info")     << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::GetInformation << 4 << "X" << 0 << none << true;
+        QTest::newRow("texts fill every byte, user")     << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::SesUserInformation << 4 << "Thie is a VB test." << 0 << none << true;
+        QTest::newRow("library lacks QZT_DataIn")        << "without-QZT_DataIn" << QStringList{} << Action::Ticks << 8 << "QZT_DataIn" << missing << none << true;
+        QTest::newRow("library lacks the uncalled two")  << "without-uncalled" << QStringList{} << Action::Ticks << 8 << none << 0 << none << true;
+        QTest::newRow("no library anywhere")             << "none" << QStringList{} << Action::StartUp << 4 << "QZT Driver _STD" << missing << none << true;
         // clang-format on
     }
 
@@ -80,6 +93,8 @@ private slots:
         QFETCH(int, channels);
         QFETCH(QString, boxSays);
         QFETCH(int, exitStatus);
+        QFETCH(QString, notice);
+        QFETCH(bool, blocks);
 
         setenv("QZT_SIM_REALTIME", "0", 1);
         for (const QString& setting : settings) {
@@ -130,14 +145,103 @@ private slots:
             QCOMPARE(boxes.shown.size(), 1);
             QVERIFY(boxes.shown[0].contains(boxSays));
         }
-        if (action == Action::Ticks) {
-            // Every channel box shows a finite mean.
-            const QRegularExpression mean(QStringLiteral("^-?[0-9]+\\.[0-9]{5}V$"));
-            for (int c = 0; c < channels; ++c) {
-                QVERIFY2(mean.match(window.Value(c)->toPlainText()).hasMatch(),
-                         qPrintable(window.Value(c)->toPlainText()));
-            }
+        if (action != Action::Ticks) {
+            return;
         }
+        window.Timer1->stop();
+        const QString shownNotice = window.Picture1->notice();
+        if (notice.isEmpty()) {
+            QVERIFY2(shownNotice.isEmpty(), qPrintable(shownNotice));
+        } else if (notice != QLatin1String("any")) {
+            QVERIFY2(shownNotice.contains(notice), qPrintable(shownNotice));
+        }
+        const QImage& picture = window.Picture1->backBuffer();
+        const auto columnIsEmpty = [&picture](int x) {
+            for (int y = 0; y < picture.height(); ++y) {
+                if (picture.pixel(x, y) != ui::PlotSurface::kBackground) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (!blocks) {
+            // Nothing arrived, so nothing is shown as if it had: no line, no mean.
+            for (int x = 0; x < picture.width(); x += 7) {
+                QVERIFY2(columnIsEmpty(x), qPrintable(QString::number(x)));
+            }
+            for (int c = 0; c < channels; ++c) {
+                QCOMPARE(window.Value(c)->toPlainText(), QString::fromUtf8("Valtage(单位V)\n"));
+            }
+            return;
+        }
+        // Every channel box shows a finite mean.
+        const QRegularExpression mean(QStringLiteral("^-?[0-9]+\\.[0-9]{5}V$"));
+        for (int c = 0; c < channels; ++c) {
+            QVERIFY2(mean.match(window.Value(c)->toPlainText()).hasMatch(),
+                     qPrintable(window.Value(c)->toPlainText()));
+        }
+        // Half a block is drawn as half, never padded out.
+        if (notice == incompleteBlock()) {
+            QVERIFY(!columnIsEmpty(0));
+            QVERIFY(columnIsEmpty(picture.width() - 1));
+        }
+    }
+
+    // A library that lacks a function: the box names it and the program ends, but first the device it
+    // opened is stopped, if started, and closed with the functions the library has.
+    void aMissingFunctionLeavesNoDeviceOpen_data() {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QStringList>("lastCalls"); // the library's log when the box is up, at its end
+        const QStringList tick = {"QZT_OpenDevice(0)", "QZT_Configure(32000, 0, 5)", "QZT_TimeOut(5000, 5)",
+                                  "QZT_Start(5)", "QZT_DataIn(samples, 8448, 5)"};
+        const QStringList release = {"QZT_Stop(5)", "QZT_CloseDevice(5)"};
+        const auto firstOfTick = [&tick](int calls) { return tick.mid(0, calls); };
+        // clang-format off
+        QTest::newRow("QZT_OpenDevice")           << "QZT_OpenDevice" << Action::StartUp << QStringList{};
+        QTest::newRow("QZT_GetDeviceDescriptor")  << "QZT_GetDeviceDescriptor" << Action::StartUp << QStringList{"QZT_OpenDevice(0)", "QZT_CloseDevice(5)"};
+        QTest::newRow("QZT_CloseDevice")          << "QZT_CloseDevice" << Action::StartUp << QStringList{"QZT_OpenDevice(0)", "QZT_GetDeviceDescriptor(text, 64, 5)"};
+        QTest::newRow("QZT_Configure")            << "QZT_Configure" << Action::Ticks << firstOfTick(1) + release.mid(1);
+        QTest::newRow("QZT_TimeOut")              << "QZT_TimeOut" << Action::Ticks << firstOfTick(2) + release.mid(1);
+        QTest::newRow("QZT_Start")                << "QZT_Start" << Action::Ticks << firstOfTick(3) + release.mid(1);
+        QTest::newRow("QZT_DataIn")               << "QZT_DataIn" << Action::Ticks << firstOfTick(4) + release;
+        QTest::newRow("QZT_Stop")                 << "QZT_Stop" << Action::Ticks << tick + release.mid(1);
+        QTest::newRow("QZT_GetDeviceInformation") << "QZT_GetDeviceInformation" << Action::GetInformation << QStringList{"QZT_OpenDevice(0)", "QZT_CloseDevice(5)"};
+        QTest::newRow("QZT_SetUserInformation")   << "QZT_SetUserInformation" << Action::SesUserInformation << QStringList{"QZT_OpenDevice(0)", "QZT_CloseDevice(5)"};
+        // clang-format on
+    }
+    void aMissingFunctionLeavesNoDeviceOpen() {
+        QFETCH(QString, function);
+        QFETCH(Action, action);
+        QFETCH(QStringList, lastCalls);
+        QTemporaryDir scratch;
+        const QString log = scratch.filePath(QStringLiteral("calls.log"));
+        qputenv("XSCALE_TEST_DRIVER_LOG", log.toUtf8());
+        driver::DriverLibrary binding(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) /
+                                      ("without-" + function.toStdString()));
+        AnsweringBoxes boxes;
+        QStringList logWhenShown;
+        boxes.whileShown = [&] {
+            QFile file(log);
+            logWhenShown = file.open(QIODevice::ReadOnly)
+                               ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                               : QStringList{};
+        };
+        ui::XScale window(binding, boxes, driver::AnsiCodePage("ASCII"));
+        window.load();
+        if (action == Action::Ticks) {
+            QTRY_VERIFY_WITH_TIMEOUT(window.hasEnded(), 20000);
+        } else if (action != Action::StartUp) {
+            window.Timer1->stop();
+            (action == Action::GetInformation ? window.GetInformation : window.SesUserInformation)->click();
+        }
+        qunsetenv("XSCALE_TEST_DRIVER_LOG");
+        QVERIFY(window.hasEnded());
+        QCOMPARE(window.exitStatus(), ui::XScale::kDriverMissingStatus);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY2(boxes.shown[0].contains(function), qPrintable(boxes.shown[0]));
+        QVERIFY2(logWhenShown.size() >= lastCalls.size(), qPrintable(logWhenShown.join(' ')));
+        QCOMPARE(logWhenShown.mid(logWhenShown.size() - lastCalls.size()), lastCalls);
     }
 };
 

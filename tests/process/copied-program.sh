@@ -5,7 +5,8 @@
 #   2. with the library only in the working directory, it is not loaded: a box names the file and the
 #      program ends with status 1 once the box is answered;
 #   3. with a device that does not answer, the no-hardware box shows, and the program has ended (status
-#      2) once it is answered.
+#      2) once it is answered;
+#   4. closed during a long read, it ends once that read's tick is done, with no call after its own.
 # Usage: copied-program.sh <xscale executable> <folder of the logging driver>
 set -uo pipefail
 program=$1
@@ -64,5 +65,31 @@ answer_box_until_ended $!
 [ "$(cat "$XSCALE_TEST_DRIVER_LOG")" = "QZT_OpenDevice(0)" ] || fail "with no device the calls were: $(cat "$XSCALE_TEST_DRIVER_LOG")"
 echo "no device: status $status"
 
-echo "copied program: $((3 - failures)) passed, $failures failed"
+# 4. Closed during a long read: the read's tick ends with its own stop and close, no other tick starts,
+#    and the program has ended by then. Each read takes 3 s here, so a second tick would show.
+rm -f "$XSCALE_TEST_DRIVER_LOG"
+(cd "$scratch" && XSCALE_TEST_DRIVER_DATAIN_MS=3000 exec "$scratch/beside/xscale") &
+pid=$!
+end=$((SECONDS + deadline_seconds))
+while [ "$SECONDS" -lt "$end" ] && ! grep -q '^QZT_DataIn' "$XSCALE_TEST_DRIVER_LOG" 2>/dev/null; do
+    sleep 0.1
+done
+window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1)
+closed_at=$(date +%s%N)
+[ -n "$window" ] && "$(dirname "$0")/../support/close-window.py" "$window"
+while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - closed_at) / 1000000 )) -lt 20000 ]; do
+    sleep 0.05
+done
+took=$(( ($(date +%s%N) - closed_at) / 1000000 ))
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+status=$?
+after=$(sed -n '/^QZT_DataIn/,$p' "$XSCALE_TEST_DRIVER_LOG" | tail -n +2 | tr '\n' ' ')
+[ -n "$window" ] || fail "no window to close"
+[ "$took" -lt 4500 ] || fail "the program ended ${took} ms after the close"
+[ "$status" = 0 ] || fail "closed, the status was $status"
+[ "$after" = "QZT_Stop(5) QZT_CloseDevice(5) " ] || fail "after the close the calls were: $after"
+echo "closed during a 3 s read: ended after $took ms, status $status, then: $after"
+
+echo "copied program: $((4 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

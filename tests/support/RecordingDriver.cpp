@@ -65,8 +65,10 @@ int32_t RecordingDriver::dataIn(int32_t* samples, int32_t count, int32_t h) {
     record(call("QZT_DataIn", {"samples", n(count), n(h)}));
     if (fillSamples) {
         fillSamples(samples, count);
+    } else {
+        std::fill_n(samples, std::max(count, 0), 0);
     }
-    return 0;
+    return dataInResult;
 }
 int32_t RecordingDriver::stop(int32_t h) {
     record(call("QZT_Stop", {n(h)}));

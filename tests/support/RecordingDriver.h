@@ -28,8 +28,10 @@ public:
     std::string information = "Model: test\r\nSerial: 1";
     // What QZT_SetUserInformation leaves in the buffer; unset leaves it as handed in.
     std::function<void(char* text, int32_t length)> userInformationReply;
-    // Fills the sample buffer; unset leaves it alone.
+    // Fills the sample buffer; unset, every entry asked for reads 0, a device at rest.
     std::function<void(int32_t* samples, int32_t count)> fillSamples;
+    // What QZT_DataIn answers.
+    int32_t dataInResult = 0;
 
     int32_t openDevice(int32_t deviceIndex) override;
     int32_t closeDevice(int32_t handle) override;

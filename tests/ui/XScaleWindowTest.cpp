@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -509,7 +510,7 @@ private slots:
     }
 
     void aMissingFunctionIsNamedInABoxAtItsFirstCall() {
-        driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "without-data-in");
+        driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "without-QZT_DataIn");
         AnsweringBoxes boxes;
         ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
         window.load();
@@ -529,7 +530,7 @@ private slots:
         QTest::newRow("16 channels, 0.1 s") << QByteArray("QZT-DAQ-16") << "0.1" << 256 + 51200;
         QTest::newRow("4 channels, 0 s") << QByteArray("QZT-DAQ-04") << "0" << 256 + 128;
         // The longest spans the boxes give: the time-out's limit with 2 channels, the buffers' with 16.
-        QTest::newRow("2 channels, longest") << QByteArray("QZT-DAQ-02") << " 4.996 " << 256 + 319744;
+        QTest::newRow("2 channels, longest") << QByteArray("QZT-DAQ-02") << " 4.496 " << 256 + 287744;
         QTest::newRow("16 channels, longest") << QByteArray("QZT-DAQ-16") << "1.9525" << 1000001 - 65;
     }
     void aTypedTimeSpanSetsTheNextBlock() {
@@ -568,11 +569,11 @@ private slots:
             }
             return said;
         };
-        QTest::newRow("time span below 0") << 4 << true << "-0.1" << says({"不能为负数", "4.998 秒"});
+        QTest::newRow("time span below 0") << 4 << true << "-0.1" << says({"不能为负数", "4.498 秒"});
         QTest::newRow("time span beyond the time-out, 2 channels")
-            << 2 << true << "6" << says({"超时", "最长为 4.996 秒"});
+            << 2 << true << "4.996" << says({"超时", "0.5 秒", "最长为 4.496 秒"});
         QTest::newRow("time span beyond the time-out, 4 channels")
-            << 4 << true << "5" << says({"超时", "最长为 4.998 秒"});
+            << 4 << true << "5" << says({"超时", "0.5 秒", "最长为 4.498 秒"});
         QTest::newRow("time span beyond the buffers, 8 channels")
             << 8 << true << "4" << says({"缓冲区", "最长为 3.905 秒"});
         const QStringList bounds = says({"0.000001 到 1000000"});
@@ -618,6 +619,178 @@ private slots:
         QCOMPARE(driver.calls.at(4), "QZT_DataIn(samples, " + std::to_string(256 + channels * 1024) + ", 7)");
         const QImage& image = w.window.Picture1->backBuffer();
         QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), ui::kStandardColours[channels - 1]);
+    }
+
+    // Each read as it arrives, and what the window shows until the next: the whole block; the last block
+    // kept, with a notice that nothing came and since when; only the part that came, with a notice.
+    void eachReadShowsWhatArrivedAndNothingElse() {
+        struct Read {
+            int32_t delivered; // entries written, lead-in included; -1: every entry asked for
+            int32_t raw;       // channel 0's every sample; the others at 0
+            int32_t result;    // what QZT_DataIn answers
+        };
+        // 4 channels and the start-up block: 4352 entries a read.
+        const Read reads[] = {
+            {-1, 1 << 22, 0},            // 2.58 V
+            {0, 0, 0},                   // nothing written, though the driver answers 0
+            {0, 0, -6},                  // nothing, and an error
+            {256 + 2050, 1 << 21, 2306}, // 1.29 V, 512 whole samples of every channel and half of one
+            {255, 0, 0},                 // part of the lead-in: nothing of the block
+            {-1, -(1 << 22), 0},         // -2.58 V
+        };
+        struct Shown {
+            QString notice;
+            QString mean;
+            QImage picture;
+        };
+        std::vector<Shown> shown; // at each read, what the reads before it left on the window
+        RecordingDriver driver;
+        Window w(driver);
+        ui::XScale& x = w.window;
+        std::size_t next = 0;
+        driver.fillSamples = [&](int32_t* samples, int32_t count) {
+            shown.push_back(
+                {x.Picture1->notice(), x.Value(0)->toPlainText(), x.Picture1->backBuffer().copy()});
+            if (next == std::size(reads)) {
+                x.Timer1->stop();
+                return;
+            }
+            const Read& read = reads[next++];
+            const int32_t written = read.delivered < 0 ? count : read.delivered;
+            for (int32_t i = 0; i < written; ++i) {
+                samples[i] = i >= 256 && (i - 256) % 4 == 0 ? read.raw : 0;
+            }
+            driver.dataInResult = read.result;
+        };
+        x.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x));
+        x.load();
+        QTRY_COMPARE(shown.size(), std::size(reads) + 1);
+
+        const QString noData = QString::fromUtf8("没有收到数据");
+        const QRegularExpression since(QString::fromUtf8("自 ([0-9]{2}:[0-9]{2}:[0-9]{2}) 起没有收到数据"));
+        QVERIFY(shown[1].notice.isEmpty());
+        QCOMPARE(shown[1].mean, QStringLiteral("2.58000V"));
+        QVERIFY(shown[1].picture != shown[0].picture);
+        // Nothing came: the same picture and mean, said to be the last block's.
+        for (const std::size_t i : {2, 3}) {
+            QVERIFY2(shown[i].notice.contains(QString::fromUtf8("仍是此前最后收到的一块")),
+                     qPrintable(shown[i].notice));
+            QCOMPARE(shown[i].mean, QStringLiteral("2.58000V"));
+            QCOMPARE(shown[i].picture, shown[1].picture);
+        }
+        QVERIFY2(shown[2].notice.contains(QString::fromUtf8("QZT_DataIn 返回 0）")),
+                 qPrintable(shown[2].notice));
+        QVERIFY2(shown[3].notice.contains(QString::fromUtf8("QZT_DataIn 返回 -6）")),
+                 qPrintable(shown[3].notice));
+        // Since the first read that brought nothing.
+        QVERIFY(since.match(shown[2].notice).hasMatch());
+        QCOMPARE(since.match(shown[3].notice).captured(1), since.match(shown[2].notice).captured(1));
+        // Part of a block: its mean over what came, and a line only as far as it came.
+        QVERIFY2(
+            shown[4].notice.contains(QString::fromUtf8("只收到 2306 / 4352 个数据（QZT_DataIn 返回 2306）")),
+            qPrintable(shown[4].notice));
+        QVERIFY2(shown[4].notice.contains(QString::fromUtf8("每通道 512 / 1024 个采样")),
+                 qPrintable(shown[4].notice));
+        QCOMPARE(shown[4].mean, QStringLiteral("1.29000V"));
+        const QImage& part = shown[4].picture;
+        const auto columnHas = [&part](int column, QRgb colour) {
+            for (int y = 0; y < part.height(); ++y) {
+                if (part.pixel(column, y) == colour) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(columnHas(part.width() / 4, ui::kStandardColours[0]));
+        QVERIFY(!columnHas(part.width() * 3 / 4, ui::kStandardColours[0]));
+        QVERIFY(!columnHas(part.width() * 3 / 4, ui::kStandardColours[3]));
+        QVERIFY(shown[5].notice.contains(noData));
+        QCOMPARE(shown[5].mean, QStringLiteral("1.29000V"));
+        QCOMPARE(shown[5].picture, shown[4].picture);
+        // A whole block again: the notice goes.
+        QVERIFY2(shown[6].notice.isEmpty(), qPrintable(shown[6].notice));
+        QCOMPARE(shown[6].mean, QStringLiteral("-2.58000V"));
+
+        // The last read brought nothing: the notice is on the screen, over the picture and not in it.
+        QTRY_VERIFY(x.Picture1->notice().contains(noData));
+        QImage screen = x.Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        screen.setDevicePixelRatio(1);
+        QImage kept = x.Picture1->backBuffer().copy();
+        kept.setDevicePixelRatio(1);
+        QVERIFY(screen != kept);
+        const QRgb panel = qRgb(0xff, 0xf4, 0xc0);
+        QCOMPARE(screen.pixel(screen.width() / 2, 6 * screen.height() / 369), panel);
+        QCOMPARE(kept.pixel(kept.width() / 2, 6 * kept.height() / 369) == panel, false);
+        const QString description =
+            QAccessible::queryAccessibleInterface(x.Picture1)->text(QAccessible::Description);
+        QVERIFY2(description.contains(noData), qPrintable(description));
+    }
+
+    // Closing ends the run at once: the tick under way finishes its own calls, and no other starts.
+    void closingDuringATickStartsNoOther() {
+        RecordingDriver driver;
+        Window w(driver);
+        ui::XScale& x = w.window;
+        int reads = 0;
+        std::size_t callsAtClose = 0;
+        driver.fillSamples = [&](int32_t* samples, int32_t count) {
+            std::fill_n(samples, count, 0);
+            if (++reads == 3) {
+                // As a click on the window's close button during the read: handled once the tick returns.
+                callsAtClose = driver.calls.size();
+                QMetaObject::invokeMethod(&x, &QWidget::close, Qt::QueuedConnection);
+            }
+        };
+        // The test goes on once the window has closed; the program itself ends then.
+        QApplication::setQuitOnLastWindowClosed(false);
+        x.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x));
+        x.load();
+        QTRY_VERIFY(!x.isVisible());
+        QTest::qWait(100); // ten timer intervals
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(reads, 3);
+        QVERIFY(!x.Timer1->isActive());
+        const std::vector<std::string> afterClose(
+            driver.calls.begin() + static_cast<std::ptrdiff_t>(callsAtClose), driver.calls.end());
+        QCOMPARE(afterClose, (std::vector<std::string>{"QZT_Stop(7)", "QZT_CloseDevice(7)"}));
+    }
+
+    // Pasted texts are quoted back cut between the characters a person sees, never inside one.
+    void aLongTypedTextIsQuotedCutBetweenCharacters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("quoted");
+        const QString a31(31, QLatin1Char('a'));
+        const QString a30(30, QLatin1Char('a'));
+        const QString emoji = QString::fromUtf8("😀");                 // a surrogate pair
+        const QString flag = QString::fromUtf8("🇨🇳");                 // two regional indicators, one flag
+        const QString accented = QStringLiteral("e") + QChar(0x0301); // e and a combining acute
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("32 units, whole") << a30 + QStringLiteral("bc") << a30 + QStringLiteral("bc");
+        QTest::newRow("emoji across the cut") << a31 + emoji << a31 + ellipsis;
+        QTest::newRow("emoji before the cut") << a30 + emoji + QStringLiteral("b") << a30 + emoji + ellipsis;
+        QTest::newRow("flag across the cut") << a30 + flag << a30 + ellipsis;
+        QTest::newRow("accent across the cut") << a31 + accented << a31 + ellipsis;
+        QTest::newRow("Chinese") << QString::fromUtf8("数").repeated(40)
+                                 << QString::fromUtf8("数").repeated(32) + ellipsis;
+    }
+    void aLongTypedTextIsQuotedCutBetweenCharacters() {
+        QFETCH(QString, typed);
+        QFETCH(QString, quoted);
+        RecordingDriver driver;
+        Window w(driver);
+        w.window.load();
+        w.window.Timer1->stop();
+        for (QLineEdit* input : {w.window.TimeLength, w.window.YScale}) {
+            w.boxes.shown.clear();
+            input->setText(typed);
+            (input == w.window.TimeLength ? w.window.SetTimeLength : w.window.SetYScale)->click();
+            QCOMPARE(w.boxes.shown.size(), 1);
+            const QString& box = w.boxes.shown[0];
+            QVERIFY(QStringView(box).isValidUtf16());
+            QVERIFY2(box.contains(QString::fromUtf8("“") + quoted + QString::fromUtf8("”")), qPrintable(box));
+        }
     }
 
     void theRangeKeepsPositiveVoltagesUpwards() {
@@ -726,7 +899,7 @@ private slots:
         const QRegularExpressionMatch longest =
             QRegularExpression(QString::fromUtf8("最长为 ([0-9.]+) 秒")).match(boxes.shown[0]);
         QVERIFY2(longest.hasMatch(), qPrintable(boxes.shown[0]));
-        QCOMPARE(longest.captured(1), QStringLiteral("4.996"));
+        QCOMPARE(longest.captured(1), QStringLiteral("4.496"));
         const int blocksBefore = counting.blocks;
         QTRY_VERIFY(counting.blocks > blocksBefore);
         QCOMPARE(counting.lastCount, 256 + 2048);
@@ -735,9 +908,63 @@ private slots:
         window.TimeLength->setText(longest.captured(1));
         window.SetTimeLength->click();
         QCOMPARE(boxes.shown.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(counting.lastCount == 256 + 319744, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(counting.lastCount == 256 + 287744, 15000);
         window.Timer1->stop();
         QCOMPARE(counting.lastResult, 0);
+        QVERIFY2(window.Picture1->notice().isEmpty(), qPrintable(window.Picture1->notice()));
+    }
+
+    // Closed during the longest block the device paces: that block's tick ends with its own stop and
+    // close, and no tick starts after it.
+    void closingDuringTheLongestBlockEndsWithIt() {
+        setenv("QZT_SIM_CHANNELS", "2", 1);
+        driver::DriverLibrary library{std::filesystem::path(XSCALE_SIM_DIR)};
+        struct Closing final : fakes::ForwardingDriver {
+            using ForwardingDriver::ForwardingDriver;
+            QWidget* window = nullptr;
+            QElapsedTimer sinceClose;
+            QStringList afterClose;
+            int32_t openDevice(int32_t index) override {
+                note("QZT_OpenDevice");
+                return ForwardingDriver::openDevice(index);
+            }
+            int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
+                if (count == 256 + 287744 && !sinceClose.isValid()) {
+                    sinceClose.start();
+                    QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+                }
+                return ForwardingDriver::dataIn(samples, count, handle);
+            }
+            int32_t stop(int32_t handle) override {
+                note("QZT_Stop");
+                return ForwardingDriver::stop(handle);
+            }
+            int32_t closeDevice(int32_t handle) override {
+                note("QZT_CloseDevice");
+                return ForwardingDriver::closeDevice(handle);
+            }
+            void note(const char* call) {
+                if (sinceClose.isValid()) {
+                    afterClose << QString::fromLatin1(call);
+                }
+            }
+        } closing(library);
+        AnsweringBoxes boxes;
+        ui::XScale window(closing, boxes, driver::AnsiCodePage("ASCII"));
+        closing.window = &window;
+        QApplication::setQuitOnLastWindowClosed(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.load();
+        window.TimeLength->setText(QStringLiteral("4.496"));
+        window.SetTimeLength->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 15000);
+        const qint64 closedAfter = closing.sinceClose.elapsed();
+        QTest::qWait(100);
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(closing.afterClose, (QStringList{"QZT_Stop", "QZT_CloseDevice"}));
+        // The block takes 4.5 s from its start; a tick after it would take as long again.
+        QVERIFY2(closedAfter < 6000, qPrintable(QString::number(closedAfter)));
     }
 #endif
 };

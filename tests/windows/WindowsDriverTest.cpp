@@ -184,7 +184,7 @@ TEST_F(WindowsDriverTest, ALibraryInTheWorkingDirectoryOnlyIsNotLoaded) {
 }
 
 TEST_F(WindowsDriverTest, ALibraryThatLacksAFunctionIsAnErrorThatNamesItWhileTheOthersStillWork) {
-    DriverLibrary driver(testDriver("without-data-in"));
+    DriverLibrary driver(testDriver("without-QZT_DataIn"));
     EXPECT_EQ(driver.openDevice(0), 5);
     int32_t samples[1] = {};
     try {
