@@ -1,8 +1,9 @@
 // The conversion and a whole tick against the floor of reading the block once.
 //   xscale_bench --benchmark_filter='Convert|PlainPass|Tick'
-// (a) BM_ConvertBlock (the conversion and the channel sums) vs BM_PlainPass at the largest block; (c)
-// BM_Tick at the start-up and the largest blocks on a driver that answers at once, against the same
-// plain pass.
+// BM_ConvertBlock (the conversion and the channel sums) vs BM_PlainPass at the largest block, and BM_Tick
+// at the start-up and the largest blocks on a driver that answers at once, against the same plain pass.
+// The tick includes filling the read's entries before the read and finding the ones that came, which
+// BM_MarkNotDelivered measures on its own.
 
 #include "acquisition/StartUp.h"
 #include "acquisition/Tick.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -27,10 +29,11 @@ constexpr int kPlotWidth = 737;
 constexpr int kPlotHeight = 369;
 constexpr int32_t kLargestBlock = 999680; // the longest multiple of 128 behind the lead-in
 
-// A device that has its block ready: every call returns at once and QZT_DataIn leaves the buffer as
-// the benchmark filled it.
+// A device that has its block ready: every call returns at once, and QZT_DataIn writes the entries it
+// holds, as a driver writes every entry it delivers.
 class InstantDriver final : public driver::DriverApi {
 public:
+    explicit InstantDriver(std::vector<int32_t> entries) : entries_(std::move(entries)) {}
     int32_t openDevice(int32_t) override { return 1; }
     int32_t closeDevice(int32_t) override { return 0; }
     int32_t getDeviceDescriptor(char*, int32_t, int32_t) override { return 0; }
@@ -38,6 +41,8 @@ public:
     int32_t timeOut(int32_t, int32_t) override { return 0; }
     int32_t start(int32_t) override { return 0; }
     int32_t dataIn(int32_t* samples, int32_t count, int32_t) override {
+        std::copy_n(entries_.begin(), std::min<std::size_t>(static_cast<std::size_t>(count), entries_.size()),
+                    samples);
         benchmark::DoNotOptimize(samples[count - 1]);
         return 0;
     }
@@ -46,6 +51,9 @@ public:
     int32_t setUserInformation(char*, int32_t, int32_t) override { return 0; }
     int32_t getDeviceId(int32_t) override { return 0; }
     int32_t resetDevice(int32_t) override { return 0; }
+
+private:
+    std::vector<int32_t> entries_;
 };
 
 // A state after start-up, its raw block a sine plus noise on every channel.
@@ -95,12 +103,30 @@ void BM_ConvertBlock(benchmark::State& bench) {
 }
 BENCHMARK(BM_ConvertBlock)->ArgName("channels")->Arg(2)->Arg(16)->Unit(benchmark::kMicrosecond);
 
+// What the tick adds to be sure of what arrived: the read's entries set to the fill value before it, and
+// the search for the ones that came after it (here, every entry came).
+void BM_MarkNotDelivered(benchmark::State& bench) {
+    const auto state = stateWithBlock(2, kLargestBlock);
+    const int32_t entries = state->LeadInCount + state->SampleCount;
+    const std::vector<int32_t> delivered(state->RawSamples.begin(), state->RawSamples.begin() + entries);
+    int32_t* raw = state->RawSamples.data();
+    for (auto _ : bench) {
+        std::fill_n(raw, entries, acquisition::kNotDelivered);
+        benchmark::ClobberMemory();
+        raw[entries - 1] = delivered.back();
+        benchmark::DoNotOptimize(acquisition::deliveredEntries(raw, entries));
+    }
+    bench.SetItemsProcessed(bench.iterations() * entries);
+}
+BENCHMARK(BM_MarkNotDelivered)->Unit(benchmark::kMicrosecond);
+
 // One tick as the window runs it, less the screen: the driver's calls and the conversion, clearing
 // and drawing the plot, and each channel's mean as its box shows it.
 void BM_Tick(benchmark::State& bench) {
     const auto channels = static_cast<int32_t>(bench.range(0));
     const auto state = stateWithBlock(channels, static_cast<int32_t>(bench.range(1)));
-    InstantDriver driver;
+    InstantDriver driver(std::vector<int32_t>(
+        state->RawSamples.begin(), state->RawSamples.begin() + state->LeadInCount + state->SampleCount));
     std::vector<uint32_t> pixels(kPlotWidth * kPlotHeight);
     const ui::PixelView view{pixels.data(), kPlotWidth, kPlotHeight, kPlotWidth};
     ui::WaveformRenderer renderer;
@@ -112,7 +138,7 @@ void BM_Tick(benchmark::State& bench) {
         std::fill(pixels.begin(), pixels.end(), 0xff0090f8);
         renderer.render(
             view, coordinates,
-            ui::ChannelBlock{state->Volts.data(), channels, acquisition::samplesPerChannel(*state)},
+            ui::ChannelBlock{state->Volts.data(), channels, state->LastRead.samplesPerChannel},
             colours.data());
         ui::ChannelMeans means;
         ui::channelMeans(*state, means);
