@@ -1,6 +1,6 @@
 #include "acquisition/Tick.h"
 
-#include "acquisition/Processor.h"
+#include "processor/Processor.h"
 
 #include <cstddef>
 

@@ -8,7 +8,7 @@
 // WaveformRendererAvx2.cpp includes it inside a region compiled for AVX2, having included its headers
 // first, so that no library code is compiled for AVX2 there.
 
-#include "acquisition/Processor.h"
+#include "processor/Processor.h"
 #include "ui/WaveformRenderer.h"
 
 #include <bit>

@@ -1,6 +1,6 @@
 #include "ui/WaveformRenderer.h"
 
-#include "acquisition/Processor.h"
+#include "processor/Processor.h"
 #include "ui/WaveformKernels.h"
 
 #include <algorithm>
@@ -248,7 +248,7 @@ bool rendererPathRuns(RendererPath path) {
     case RendererPath::Sse2:
         return XSCALE_SSE2 != 0;
     case RendererPath::Avx2: {
-        static const bool runs = XSCALE_AVX2 != 0 && acquisition::processorHasAvx2();
+        static const bool runs = XSCALE_AVX2 != 0 && processor::hasAvx2();
         return runs;
     }
     }

@@ -2,7 +2,7 @@
 // region are compiled for AVX2 (GCC and Clang target them one by one; MSVC takes the instructions
 // anywhere), so the program still runs on processors without it, which never reach them.
 
-#include "acquisition/Processor.h"
+#include "processor/Processor.h"
 
 #if XSCALE_AVX2
 
