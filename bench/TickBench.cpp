@@ -6,9 +6,9 @@
 
 #include "acquisition/StartUp.h"
 #include "acquisition/Tick.h"
+#include "display/ChannelAverages.h"
+#include "display/WaveformRenderer.h"
 #include "driver/DriverApi.h"
-#include "ui/ChannelAverages.h"
-#include "ui/WaveformRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,9 +102,9 @@ void BM_Tick(benchmark::State& bench) {
     const auto state = stateWithBlock(channels, static_cast<int32_t>(bench.range(1)));
     InstantDriver driver;
     std::vector<uint32_t> pixels(kPlotWidth * kPlotHeight);
-    const ui::PixelView view{pixels.data(), kPlotWidth, kPlotHeight, kPlotWidth};
-    ui::WaveformRenderer renderer;
-    const acquisition::PlotCoordinates coordinates = acquisition::plotCoordinates(*state);
+    const display::PixelView view{pixels.data(), kPlotWidth, kPlotHeight, kPlotWidth};
+    display::WaveformRenderer renderer;
+    const display::PlotCoordinates coordinates = display::plotCoordinates(*state);
     std::vector<uint32_t> colours(static_cast<std::size_t>(channels), 0xff000000);
     std::string shown[acquisition::kMaxChannels];
     for (auto _ : bench) {
@@ -112,12 +112,12 @@ void BM_Tick(benchmark::State& bench) {
         std::fill(pixels.begin(), pixels.end(), 0xff0090f8);
         renderer.render(
             view, coordinates,
-            ui::ChannelBlock{state->Volts.data(), channels, acquisition::samplesPerChannel(*state)},
+            display::ChannelBlock{state->Volts.data(), channels, acquisition::samplesPerChannel(*state)},
             colours.data());
-        ui::ChannelMeans means;
-        ui::channelMeans(*state, means);
+        display::ChannelMeans means;
+        display::channelMeans(*state, means);
         for (int32_t c = 0; c < channels; ++c) {
-            shown[c] = ui::formatVolts(means[static_cast<std::size_t>(c)]);
+            shown[c] = display::formatVolts(means[static_cast<std::size_t>(c)]);
         }
         benchmark::DoNotOptimize(pixels.data());
         benchmark::DoNotOptimize(shown);

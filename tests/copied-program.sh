@@ -10,7 +10,7 @@
 set -uo pipefail
 program=$1
 drivers=$2
-source "$(dirname "$0")/../support/x-display.sh"
+source "$(dirname "$0")/support/x-display.sh"
 scratch=$(mktemp -d)
 xvfb_pid=
 trap 'rm -rf "$scratch"; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null' EXIT

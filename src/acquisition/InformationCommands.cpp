@@ -1,0 +1,42 @@
+#include "acquisition/InformationCommands.h"
+
+#include "driver/TextPassing.h"
+
+namespace xscale::acquisition {
+
+namespace {
+
+using TextCall = int32_t (driver::DriverApi::*)(char* text, int32_t length, int32_t handle);
+
+DeviceOutcome exchangeText(driver::DriverApi& driver, AcquisitionState& state,
+                           const driver::AnsiCodePage& codePage, driver::FixedText& text, TextCall call,
+                           const ShowText& show) {
+    state.DeviceHandle = driver.openDevice(state.DeviceIndex);
+    if (state.DeviceHandle == driver::kNoDevice) {
+        return DeviceOutcome::NoHardware;
+    }
+    driver::passText(text, codePage, [&](char* buffer, int32_t length) {
+        return (driver.*call)(buffer, length, state.DeviceHandle);
+    });
+    // The device stays open while the box is shown.
+    show(text);
+    driver.closeDevice(state.DeviceHandle);
+    return DeviceOutcome::Done;
+}
+
+} // namespace
+
+DeviceOutcome getInformation(driver::DriverApi& driver, AcquisitionState& state,
+                             const driver::AnsiCodePage& codePage, const ShowText& show) {
+    return exchangeText(driver, state, codePage, state.DeviceInfo, &driver::DriverApi::getDeviceInformation,
+                        show);
+}
+
+DeviceOutcome setUserInformation(driver::DriverApi& driver, AcquisitionState& state,
+                                 const driver::AnsiCodePage& codePage, const ShowText& show) {
+    state.UserInfo.assign(kUserInformation);
+    return exchangeText(driver, state, codePage, state.UserInfo, &driver::DriverApi::setUserInformation,
+                        show);
+}
+
+} // namespace xscale::acquisition
