@@ -4,11 +4,11 @@
 // BM_Tick at the start-up and the largest blocks on a driver that answers at once, against the same
 // plain pass.
 
+#include "QuietDriver.h"
 #include "acquisition/StartUp.h"
 #include "acquisition/Tick.h"
 #include "display/ChannelAverages.h"
 #include "display/WaveformRenderer.h"
-#include "driver/DriverApi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,23 +29,13 @@ constexpr int32_t kLargestBlock = 999680; // the longest multiple of 128 behind 
 
 // A device that has its block ready: every call returns at once and QZT_DataIn leaves the buffer as
 // the benchmark filled it.
-class InstantDriver final : public driver::DriverApi {
+class InstantDriver final : public fakes::QuietDriver {
 public:
     int32_t openDevice(int32_t) override { return 1; }
-    int32_t closeDevice(int32_t) override { return 0; }
-    int32_t getDeviceDescriptor(char*, int32_t, int32_t) override { return 0; }
-    int32_t configure(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t timeOut(int32_t, int32_t) override { return 0; }
-    int32_t start(int32_t) override { return 0; }
     int32_t dataIn(int32_t* samples, int32_t count, int32_t) override {
         benchmark::DoNotOptimize(samples[count - 1]);
         return 0;
     }
-    int32_t stop(int32_t) override { return 0; }
-    int32_t getDeviceInformation(char*, int32_t, int32_t) override { return 0; }
-    int32_t setUserInformation(char*, int32_t, int32_t) override { return 0; }
-    int32_t getDeviceId(int32_t) override { return 0; }
-    int32_t resetDevice(int32_t) override { return 0; }
 };
 
 // A state after start-up, its raw block a sine plus noise on every channel.

@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     state.SampleCount = static_cast<int32_t>(entries);
     state.FullScaleVolts = 0.0;
 
-    fuzz::FuzzDriver driver;
-    driver.sampleReply = [&](int32_t* samples, int32_t count) {
+    fakes::RecordingDriver driver;
+    driver.fillSamples = [&](int32_t* samples, int32_t count) {
         FUZZ_CHECK(count == acquisition::kLeadInCount + static_cast<int32_t>(entries));
         std::fill_n(samples, acquisition::kLeadInCount, kLeadInMark);
         std::copy(raw.begin(), raw.end(), samples + acquisition::kLeadInCount);
