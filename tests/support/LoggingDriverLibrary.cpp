@@ -1,8 +1,10 @@
 // A driver library of the maker's file name that is not the simulated device: it appends every call to
 // the file named by XSCALE_TEST_DRIVER_LOG and answers opens with XSCALE_TEST_DRIVER_OPEN (default 5).
-// Built again without QZT_DataIn, to show what a library that lacks a function does, and without the
-// two functions the program never calls, to show that it does not need them.
+// Built again with functions left out of its exports (tests/support/CMakeLists.txt), to show what a
+// library that lacks a function does, and that the program does not need the two it never calls.
 
+#include "CallText.h"
+#include "QuietDriver.h"
 #include "driver/QztDriver.h"
 
 #include <cstdio>
@@ -23,10 +25,6 @@ void log(const std::string& line) {
     }
 }
 
-std::string n(int32_t value) {
-    return std::to_string(value);
-}
-
 void writeText(char* text, int32_t length, const char* value) {
     if (length > 0) {
         std::strncpy(text, value, static_cast<std::size_t>(length - 1));
@@ -34,67 +32,42 @@ void writeText(char* text, int32_t length, const char* value) {
     }
 }
 
+// What the library answers; every call not answered here answers 0.
+class Answers final : public xscale::fakes::QuietDriver {
+public:
+    int32_t openDevice(int32_t) override {
+        const char* open = std::getenv("XSCALE_TEST_DRIVER_OPEN");
+        return open ? static_cast<int32_t>(std::atoi(open)) : 5;
+    }
+    int32_t getDeviceDescriptor(char* text, int32_t length, int32_t) override {
+        writeText(text, length, "LOGDRIVER8 eight channels");
+        return 0;
+    }
+    int32_t dataIn(int32_t* samples, int32_t count, int32_t) override {
+        for (int32_t i = 0; i < count; ++i) {
+            samples[i] = 1 << 20;
+        }
+        return 0;
+    }
+    int32_t getDeviceInformation(char* text, int32_t length, int32_t) override {
+        writeText(text, length, "Logging driver");
+        return 0;
+    }
+    int32_t getDeviceId(int32_t) override { return 1; }
+};
+
+Answers answers;
+
 } // namespace
 
 extern "C" {
 
-QZT_EXPORT int32_t QZT_CALL QZT_OpenDevice(int32_t deviceIndex) {
-    log("QZT_OpenDevice(" + n(deviceIndex) + ")");
-    const char* open = std::getenv("XSCALE_TEST_DRIVER_OPEN");
-    return open ? static_cast<int32_t>(std::atoi(open)) : 5;
-}
-QZT_EXPORT int32_t QZT_CALL QZT_CloseDevice(int32_t handle) {
-    log("QZT_CloseDevice(" + n(handle) + ")");
-    return 0;
-}
-QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceDescriptor(char* text, int32_t length, int32_t handle) {
-    log("QZT_GetDeviceDescriptor(text, " + n(length) + ", " + n(handle) + ")");
-    writeText(text, length, "LOGDRIVER8 eight channels");
-    return 0;
-}
-QZT_EXPORT int32_t QZT_CALL QZT_Configure(int32_t sampleRate, int32_t mode, int32_t handle) {
-    log("QZT_Configure(" + n(sampleRate) + ", " + n(mode) + ", " + n(handle) + ")");
-    return 0;
-}
-QZT_EXPORT int32_t QZT_CALL QZT_TimeOut(int32_t milliseconds, int32_t handle) {
-    log("QZT_TimeOut(" + n(milliseconds) + ", " + n(handle) + ")");
-    return 0;
-}
-QZT_EXPORT int32_t QZT_CALL QZT_Start(int32_t handle) {
-    log("QZT_Start(" + n(handle) + ")");
-    return 0;
-}
-#ifndef XSCALE_LACK_DATA_IN
-QZT_EXPORT int32_t QZT_CALL QZT_DataIn(int32_t* samples, int32_t count, int32_t handle) {
-    log("QZT_DataIn(samples, " + n(count) + ", " + n(handle) + ")");
-    for (int32_t i = 0; i < count; ++i) {
-        samples[i] = 1 << 20;
+#define XSCALE_LOGGED(result, name, method, parameters, arguments)                                           \
+    QZT_EXPORT result QZT_CALL name parameters {                                                             \
+        log(xscale::fakes::callText(#name, #arguments, XSCALE_UNWRAP arguments));                            \
+        return answers.method arguments;                                                                     \
     }
-    return 0;
-}
-#endif
-QZT_EXPORT int32_t QZT_CALL QZT_Stop(int32_t handle) {
-    log("QZT_Stop(" + n(handle) + ")");
-    return 0;
-}
-QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceInformation(char* text, int32_t length, int32_t handle) {
-    log("QZT_GetDeviceInformation(text, " + n(length) + ", " + n(handle) + ")");
-    writeText(text, length, "Logging driver");
-    return 0;
-}
-QZT_EXPORT int32_t QZT_CALL QZT_SetUserInformation(char*, int32_t length, int32_t handle) {
-    log("QZT_SetUserInformation(text, " + n(length) + ", " + n(handle) + ")");
-    return 0;
-}
-#ifndef XSCALE_LACK_UNCALLED
-QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceID(int32_t handle) {
-    log("QZT_GetDeviceID(" + n(handle) + ")");
-    return 1;
-}
-QZT_EXPORT int32_t QZT_CALL QZT_ResetDevice(int32_t handle) {
-    log("QZT_ResetDevice(" + n(handle) + ")");
-    return 0;
-}
-#endif
+QZT_DRIVER_FUNCTIONS(XSCALE_LOGGED)
+#undef XSCALE_LOGGED
 
 } // extern "C"
