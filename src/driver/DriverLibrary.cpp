@@ -37,8 +37,11 @@ constexpr bool argumentsNameParameters(std::string_view parameters, std::string_
     const auto isNameCharacter = [](char c) {
         return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     };
-    parameters = parameters.substr(1, parameters.size() - 2);
-    arguments = arguments.substr(1, arguments.size() - 2);
+    parameters = trimmed(parameters.substr(1, parameters.size() - 2));
+    arguments = trimmed(arguments.substr(1, arguments.size() - 2));
+    if (parameters.empty() || arguments.empty()) {
+        return parameters.empty() && arguments.empty();
+    }
     while (true) {
         const std::size_t parameterEnd = parameters.find(',');
         const std::size_t argumentEnd = arguments.find(',');
