@@ -2,7 +2,7 @@
 // drawing every segment, on the plot's logical size.
 //   xscale_bench --benchmark_filter=Render
 
-#include "ui/WaveformRenderer.h"
+#include "display/WaveformRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +15,10 @@
 
 namespace {
 
-using xscale::acquisition::PlotCoordinates;
-using xscale::ui::ChannelBlock;
-using xscale::ui::PixelView;
-using xscale::ui::RendererPath;
+using xscale::display::ChannelBlock;
+using xscale::display::PixelView;
+using xscale::display::PlotCoordinates;
+using xscale::display::RendererPath;
 
 constexpr int kWidth = 737;
 constexpr int kHeight = 369;
@@ -60,7 +60,7 @@ void setCounters(benchmark::State& state, const Scene& scene) {
 
 void renderFast(benchmark::State& state, RendererPath path) {
     Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    xscale::ui::WaveformRenderer renderer(path);
+    xscale::display::WaveformRenderer renderer(path);
     for (auto _ : state) {
         renderer.render(scene.view, scene.coordinates, scene.block, scene.colors.data());
         benchmark::DoNotOptimize(scene.pixels.data());
@@ -72,7 +72,7 @@ void renderFast(benchmark::State& state, RendererPath path) {
 void BM_RenderEverySegment(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        xscale::ui::renderEverySegment(scene.view, scene.coordinates, scene.block, scene.colors.data());
+        xscale::display::renderEverySegment(scene.view, scene.coordinates, scene.block, scene.colors.data());
         benchmark::DoNotOptimize(scene.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -91,10 +91,10 @@ void blocks(benchmark::internal::Benchmark* benchmark) {
 
 // The fastest path first, as the program picks it.
 const bool kFastRegistered = [] {
-    for (int i = std::size(xscale::ui::kRendererPaths) - 1; i >= 0; --i) {
-        const RendererPath path = xscale::ui::kRendererPaths[i];
-        if (xscale::ui::rendererPathRuns(path)) {
-            const std::string name = "BM_RenderFast/" + std::string(xscale::ui::rendererPathName(path));
+    for (int i = std::size(xscale::display::kRendererPaths) - 1; i >= 0; --i) {
+        const RendererPath path = xscale::display::kRendererPaths[i];
+        if (xscale::display::rendererPathRuns(path)) {
+            const std::string name = "BM_RenderFast/" + std::string(xscale::display::rendererPathName(path));
             blocks(benchmark::RegisterBenchmark(name.c_str(), renderFast, path));
         }
     }

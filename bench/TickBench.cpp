@@ -5,11 +5,11 @@
 // The tick includes filling the read's entries before the read and finding the ones that came, which
 // BM_MarkNotDelivered measures on its own.
 
+#include "QuietDriver.h"
 #include "acquisition/StartUp.h"
 #include "acquisition/Tick.h"
-#include "driver/DriverApi.h"
-#include "ui/ChannelAverages.h"
-#include "ui/WaveformRenderer.h"
+#include "display/ChannelAverages.h"
+#include "display/WaveformRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,26 +31,16 @@ constexpr int32_t kLargestBlock = 999680; // the longest multiple of 128 behind 
 
 // A device that has its block ready: every call returns at once, and QZT_DataIn writes the entries it
 // holds, as a driver writes every entry it delivers.
-class InstantDriver final : public driver::DriverApi {
+class InstantDriver final : public fakes::QuietDriver {
 public:
     explicit InstantDriver(std::vector<int32_t> entries) : entries_(std::move(entries)) {}
     int32_t openDevice(int32_t) override { return 1; }
-    int32_t closeDevice(int32_t) override { return 0; }
-    int32_t getDeviceDescriptor(char*, int32_t, int32_t) override { return 0; }
-    int32_t configure(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t timeOut(int32_t, int32_t) override { return 0; }
-    int32_t start(int32_t) override { return 0; }
     int32_t dataIn(int32_t* samples, int32_t count, int32_t) override {
         std::copy_n(entries_.begin(), std::min<std::size_t>(static_cast<std::size_t>(count), entries_.size()),
                     samples);
         benchmark::DoNotOptimize(samples[count - 1]);
         return 0;
     }
-    int32_t stop(int32_t) override { return 0; }
-    int32_t getDeviceInformation(char*, int32_t, int32_t) override { return 0; }
-    int32_t setUserInformation(char*, int32_t, int32_t) override { return 0; }
-    int32_t getDeviceId(int32_t) override { return 0; }
-    int32_t resetDevice(int32_t) override { return 0; }
 
 private:
     std::vector<int32_t> entries_;
@@ -128,9 +118,9 @@ void BM_Tick(benchmark::State& bench) {
     InstantDriver driver(std::vector<int32_t>(
         state->RawSamples.begin(), state->RawSamples.begin() + state->LeadInCount + state->SampleCount));
     std::vector<uint32_t> pixels(kPlotWidth * kPlotHeight);
-    const ui::PixelView view{pixels.data(), kPlotWidth, kPlotHeight, kPlotWidth};
-    ui::WaveformRenderer renderer;
-    const acquisition::PlotCoordinates coordinates = acquisition::plotCoordinates(*state);
+    const display::PixelView view{pixels.data(), kPlotWidth, kPlotHeight, kPlotWidth};
+    display::WaveformRenderer renderer;
+    const display::PlotCoordinates coordinates = display::plotCoordinates(*state);
     std::vector<uint32_t> colours(static_cast<std::size_t>(channels), 0xff000000);
     std::string shown[acquisition::kMaxChannels];
     for (auto _ : bench) {
@@ -138,12 +128,12 @@ void BM_Tick(benchmark::State& bench) {
         std::fill(pixels.begin(), pixels.end(), 0xff0090f8);
         renderer.render(
             view, coordinates,
-            ui::ChannelBlock{state->Volts.data(), channels, state->LastRead.samplesPerChannel},
+            display::ChannelBlock{state->Volts.data(), channels, state->LastRead.samplesPerChannel},
             colours.data());
-        ui::ChannelMeans means;
-        ui::channelMeans(*state, means);
+        display::ChannelMeans means;
+        display::channelMeans(*state, means);
         for (int32_t c = 0; c < channels; ++c) {
-            shown[c] = ui::formatVolts(means[static_cast<std::size_t>(c)]);
+            shown[c] = display::formatVolts(means[static_cast<std::size_t>(c)]);
         }
         benchmark::DoNotOptimize(pixels.data());
         benchmark::DoNotOptimize(shown);

@@ -12,8 +12,8 @@
 #include "FuzzDriver.h"
 #include "acquisition/StartUp.h"
 #include "acquisition/Tick.h"
-#include "ui/ChannelAverages.h"
-#include "ui/WaveformRenderer.h"
+#include "display/ChannelAverages.h"
+#include "display/WaveformRenderer.h"
 
 #include <bit>
 #include <cmath>
@@ -68,7 +68,7 @@ struct Image {
 
     Image(int w, int h, std::ptrdiff_t s)
         : width(w), height(h), stride(s), pixels(static_cast<std::size_t>(s) * h, 0xff101010u) {}
-    ui::PixelView view() { return {pixels.data(), width, height, stride}; }
+    display::PixelView view() { return {pixels.data(), width, height, stride}; }
     bool paddingIntact(const Image& untouched) const {
         for (int y = 0; y < height; ++y) {
             for (std::ptrdiff_t x = width; x < stride; ++x) {
@@ -91,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static constexpr int32_t kChannelCounts[] = {2, 4, 8, 16};
     const int32_t channels = kChannelCounts[data[0] % 4];
     const uint8_t imageChoice = data[1];
-    acquisition::PlotCoordinates coordinates{doubleAt(data + 2), doubleAt(data + 10), doubleAt(data + 18),
-                                             doubleAt(data + 26)};
+    display::PlotCoordinates coordinates{doubleAt(data + 2), doubleAt(data + 10), doubleAt(data + 18),
+                                         doubleAt(data + 26)};
     const std::size_t entries = std::min((size - kHeaderBytes) / 4, kMostEntries);
     std::vector<int32_t> raw(entries);
     for (std::size_t i = 0; i < entries; ++i) {
@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     state.SampleCount = static_cast<int32_t>(entries);
     state.FullScaleVolts = 0.0;
 
-    fuzz::FuzzDriver driver;
-    driver.sampleReply = [&](int32_t* samples, int32_t count) {
+    fakes::RecordingDriver driver;
+    driver.fillSamples = [&](int32_t* samples, int32_t count) {
         FUZZ_CHECK(count == acquisition::kLeadInCount + static_cast<int32_t>(entries));
         std::fill_n(samples, acquisition::kLeadInCount, kLeadInMark);
         std::copy(raw.begin(), raw.end(), samples + acquisition::kLeadInCount);
@@ -122,9 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(state.Volts[i] == static_cast<double>(raw[i]) / 65536.0 / 128.0 * 5.16);
     }
 
-    ui::ChannelMeans means{};
+    display::ChannelMeans means{};
     means.fill(-123.0);
-    const bool haveMeans = ui::channelMeans(state, means);
+    const bool haveMeans = display::channelMeans(state, means);
     FUZZ_CHECK(haveMeans == (samples > 0));
     for (int32_t c = 0; c < acquisition::kMaxChannels; ++c) {
         if (!haveMeans || c >= channels) {
@@ -137,13 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         const double mean = means[static_cast<std::size_t>(c)];
         FUZZ_CHECK(mean == sum / samples);
-        checkVoltsText(mean, ui::formatVolts(mean));
+        checkVoltsText(mean, display::formatVolts(mean));
     }
     // The text of any double at all: huge, tiny, infinite or not a number.
     if (entries >= 2) {
         double any = 0.0;
         std::memcpy(&any, raw.data(), sizeof any);
-        const std::string text = ui::formatVolts(any);
+        const std::string text = display::formatVolts(any);
         if (std::isfinite(any)) {
             checkVoltsText(any, text);
         }
@@ -157,13 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (int c = 0; c < acquisition::kMaxChannels; ++c) {
         colors[c] = 0xff000000u | static_cast<uint32_t>(c + 1) * 0x0f0b07u;
     }
-    const ui::ChannelBlock block{state.Volts.data(), channels, samples};
+    const display::ChannelBlock block{state.Volts.data(), channels, samples};
     // One renderer a path, each forced onto it whatever the processor would pick, and kept, as the
     // window keeps its renderer, so that its scratch is reused.
-    static std::vector<ui::WaveformRenderer> renderers = [] {
-        std::vector<ui::WaveformRenderer> onEveryPath;
-        for (const ui::RendererPath path : ui::kRendererPaths) {
-            if (ui::rendererPathRuns(path)) {
+    static std::vector<display::WaveformRenderer> renderers = [] {
+        std::vector<display::WaveformRenderer> onEveryPath;
+        for (const display::RendererPath path : display::kRendererPaths) {
+            if (display::rendererPathRuns(path)) {
                 onEveryPath.emplace_back(path);
             }
         }
@@ -174,11 +174,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Image untouched(imageWidth, imageHeight, stride);
     for (int orientation = 0; orientation < 2; ++orientation) {
         Image plain(imageWidth, imageHeight, stride);
-        ui::renderEverySegment(plain.view(), coordinates, block, colors);
+        display::renderEverySegment(plain.view(), coordinates, block, colors);
         if (!(coordinates.left < coordinates.right)) {
             FUZZ_CHECK(plain.paddingIntact(untouched));
         }
-        for (ui::WaveformRenderer& renderer : renderers) {
+        for (display::WaveformRenderer& renderer : renderers) {
             Image fast(imageWidth, imageHeight, stride);
             renderer.render(fast.view(), coordinates, block, colors);
             FUZZ_CHECK(fast.pixels ==

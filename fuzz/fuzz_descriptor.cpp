@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     state.LeadInCount = 0;
     state.YRange = 0.0;
 
-    fuzz::FuzzDriver driver;
-    driver.openAnswer = noDevice ? driver::kNoDevice : 11;
+    fakes::RecordingDriver driver;
+    driver.handle = noDevice ? driver::kNoDevice : 11;
     std::string bufferAfterCall;
     driver.descriptorReply = [&](char* text, int32_t length) {
         FUZZ_CHECK(length == 64);
@@ -61,14 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     };
 
     const acquisition::DeviceOutcome outcome = acquisition::runStartUp(driver, state, codePage);
-    using Call = fuzz::FuzzDriver::Call;
     if (noDevice) {
         FUZZ_CHECK(outcome == acquisition::DeviceOutcome::NoHardware);
-        FUZZ_CHECK(driver.calls == std::vector<Call>{{"open", 0}});
+        FUZZ_CHECK(driver.calls == std::vector<std::string>{"QZT_OpenDevice(0)"});
         return 0;
     }
     FUZZ_CHECK(outcome == acquisition::DeviceOutcome::Done);
-    FUZZ_CHECK((driver.calls == std::vector<Call>{{"open", 0}, {"descriptor", 11}, {"close", 11}}));
+    FUZZ_CHECK((driver.calls == std::vector<std::string>{"QZT_OpenDevice(0)",
+                                                         "QZT_GetDeviceDescriptor(text, 64, 11)",
+                                                         "QZT_CloseDevice(11)"}));
     FUZZ_CHECK(state.DeviceDescriptor.length() == 64);
 
     const int32_t channels = state.ChannelCount;

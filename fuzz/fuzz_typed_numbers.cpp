@@ -6,7 +6,7 @@
 
 #include "FuzzCheck.h"
 #include "acquisition/AcquisitionState.h"
-#include "ui/RangeCommands.h"
+#include "display/RangeCommands.h"
 
 #include <clocale>
 #include <cmath>
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     state.ChannelCount = kChannelCounts[data[0] % 4];
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    const std::optional<double> value = ui::readDecimal(text);
+    const std::optional<double> value = display::readDecimal(text);
     if (madeOfDecimalCharacters(text)) {
         const std::optional<double> expected = strtodWhole(text);
         FUZZ_CHECK(value.has_value() == expected.has_value());
@@ -85,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
 
-    const ui::TimeSpanResult span = ui::sampleCountForTimeSpan(text, state);
-    FUZZ_CHECK((span.verdict == ui::TimeSpanVerdict::NotANumber) == !value.has_value());
-    if (span.verdict == ui::TimeSpanVerdict::Accepted) {
+    const display::TimeSpanResult span = display::sampleCountForTimeSpan(text, state);
+    FUZZ_CHECK((span.verdict == display::TimeSpanVerdict::NotANumber) == !value.has_value());
+    if (span.verdict == display::TimeSpanVerdict::Accepted) {
         FUZZ_CHECK(span.sampleCount % 128 == 0);
         FUZZ_CHECK(span.sampleCount >= 128);
         const int64_t entries = int64_t{acquisition::kLeadInCount} + span.sampleCount;
@@ -99,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(span.sampleCount == 0);
     }
 
-    const ui::RangeResult range = ui::rangeFromText(text);
-    FUZZ_CHECK((range.verdict == ui::RangeVerdict::NotANumber) == !value.has_value());
-    if (range.verdict == ui::RangeVerdict::Accepted) {
-        FUZZ_CHECK(range.yRange >= ui::kSmallestRange && range.yRange <= ui::kLargestRange);
+    const display::RangeResult range = display::rangeFromText(text);
+    FUZZ_CHECK((range.verdict == display::RangeVerdict::NotANumber) == !value.has_value());
+    if (range.verdict == display::RangeVerdict::Accepted) {
+        FUZZ_CHECK(range.yRange >= display::kSmallestRange && range.yRange <= display::kLargestRange);
     }
     return 0;
 }

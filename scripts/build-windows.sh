@@ -41,7 +41,7 @@ kit=$out/stage/$name-relink
 mkdir -p "$kit/objects" "$kit/lib"
 find "$out/build/src/CMakeFiles/xscale.dir" "$out/build/src/xscale_autogen" -name '*.obj' \
     -exec cp {} "$kit/objects/" \; 2>/dev/null
-cp "$out"/build/src/libxscale_{ui,display,acquisition,driver}.a "$kit/lib/"
+cp "$out"/build/src/libxscale_{ui,display,acquisition,processor,driver}.a "$kit/lib/"
 cp packaging/relink/CMakeLists.txt cmake/mingw-w64-i686.cmake "$kit/"
 # It must relink as it says: a kit that no longer links would meet no terms.
 cmake -S "$kit" -B "$out/relink-check" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -30,7 +30,7 @@ name=$(basename "$zip" .zip)
 mkdir -p "$out/decoy-x86" "$out/decoy-x64"
 for arch in i686:x86 x86_64:x64; do
     "${arch%%:*}-w64-mingw32-gcc-posix" -Wall -Wextra -Werror -O2 -shared -static \
-        -o "$out/decoy-${arch##*:}/QZT Driver _STD.dll" tests/windows-program/Decoy.c
+        -o "$out/decoy-${arch##*:}/QZT Driver _STD.dll" tests/support/Decoy.c
 done
 
 source tests/support/x-display.sh

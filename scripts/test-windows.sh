@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the Qt-free parts with MinGW-w64 (tests/windows), for 32-bit Windows as the maker's
-# library needs and for 64-bit, and runs their suites under Wine, headless: the driver, acquisition,
-# display and plot suites and the binding's own tests, each against the simulated device's DLL of its
-# own width. The 32-bit build also builds the benchmarks (scripts/bench-windows.sh runs them). Builds
-# in build/windows-tests/x86 and x64 (scripts/lib/windows-tests.sh). Fails when a test fails or a
-# program crashes.
+# library needs and for 64-bit, and runs their suites under Wine, headless: the driver, acquisition and
+# display suites and the binding's own tests, each against the simulated device's DLL of its own width.
+# The 32-bit build also builds the benchmarks (scripts/bench-windows.sh runs them). Builds in
+# build/windows-tests/x86 and x64 (scripts/lib/windows-tests.sh). Fails when a test fails or a program
+# crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

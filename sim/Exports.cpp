@@ -1,5 +1,6 @@
-// The twelve functions of the maker's library, as the program binds them. Each checks its arguments
-// and the handle before it touches the device or any buffer.
+// The functions of the maker's library, as the program binds them: the device's side of each one, then
+// the C functions, made from the driver's list, that call it. Each checks its arguments and the handle
+// before it touches the device or any buffer.
 
 #include "SimulatedDevice.h"
 
@@ -37,22 +38,18 @@ void fillText(char* text, int32_t length, const std::string& value) {
     std::memset(text + copied, 'X', size - copied);
 }
 
-} // namespace
-
-extern "C" {
-
-QZT_EXPORT int32_t QZT_CALL QZT_OpenDevice(int32_t deviceIndex) {
+int32_t openDevice(int32_t deviceIndex) {
     return device().open(deviceIndex);
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_CloseDevice(int32_t handle) {
+int32_t closeDevice(int32_t handle) {
     return device().withOpenDevice(handle, [](SimulatedDevice& d) {
         d.close();
         return Result::Ok;
     });
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceDescriptor(char* text, int32_t length, int32_t handle) {
+int32_t getDeviceDescriptor(char* text, int32_t length, int32_t handle) {
     return device().withOpenDevice(handle, [&](SimulatedDevice& d) {
         if (!isTextBuffer(text, length)) {
             return Result::BadArgument;
@@ -62,7 +59,7 @@ QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceDescriptor(char* text, int32_t length, 
     });
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_Configure(int32_t sampleRate, int32_t /*mode*/, int32_t handle) {
+int32_t configure(int32_t sampleRate, int32_t /*mode*/, int32_t handle) {
     return device().withOpenDevice(handle, [&](SimulatedDevice& d) {
         if (sampleRate <= 0) {
             return Result::BadArgument;
@@ -72,7 +69,7 @@ QZT_EXPORT int32_t QZT_CALL QZT_Configure(int32_t sampleRate, int32_t /*mode*/, 
     });
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_TimeOut(int32_t milliseconds, int32_t handle) {
+int32_t timeOut(int32_t milliseconds, int32_t handle) {
     return device().withOpenDevice(handle, [&](SimulatedDevice& d) {
         if (milliseconds < 0) {
             return Result::BadArgument;
@@ -82,14 +79,14 @@ QZT_EXPORT int32_t QZT_CALL QZT_TimeOut(int32_t milliseconds, int32_t handle) {
     });
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_Start(int32_t handle) {
+int32_t start(int32_t handle) {
     return device().withOpenDevice(handle, [](SimulatedDevice& d) {
         d.start();
         return Result::Ok;
     });
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_DataIn(int32_t* samples, int32_t count, int32_t handle) {
+int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) {
     return device().withOpenDevice(handle, [&](SimulatedDevice& d) -> int32_t {
         if (samples == nullptr || count <= 0) {
             return Result::BadArgument;
@@ -98,14 +95,14 @@ QZT_EXPORT int32_t QZT_CALL QZT_DataIn(int32_t* samples, int32_t count, int32_t 
     });
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_Stop(int32_t handle) {
+int32_t stop(int32_t handle) {
     return device().withOpenDevice(handle, [](SimulatedDevice& d) {
         d.stop();
         return Result::Ok;
     });
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceInformation(char* text, int32_t length, int32_t handle) {
+int32_t getDeviceInformation(char* text, int32_t length, int32_t handle) {
     return device().withOpenDevice(handle, [&](SimulatedDevice& d) {
         if (!isTextBuffer(text, length)) {
             return Result::BadArgument;
@@ -115,7 +112,7 @@ QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceInformation(char* text, int32_t length,
     });
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_SetUserInformation(char* text, int32_t length, int32_t handle) {
+int32_t setUserInformation(char* text, int32_t length, int32_t handle) {
     return device().withOpenDevice(handle, [&](SimulatedDevice& d) {
         if (text == nullptr || length < 0) {
             return Result::BadArgument;
@@ -132,12 +129,23 @@ QZT_EXPORT int32_t QZT_CALL QZT_SetUserInformation(char* text, int32_t length, i
     });
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceID(int32_t handle) {
+int32_t getDeviceId(int32_t handle) {
     return device().withOpenDevice(handle, [](SimulatedDevice&) { return qzt_sim::kDeviceId; });
 }
 
-QZT_EXPORT int32_t QZT_CALL QZT_ResetDevice(int32_t handle) {
+int32_t resetDevice(int32_t handle) {
     return device().withOpenDevice(handle, [](SimulatedDevice&) { return Result::Ok; });
 }
+
+} // namespace
+
+extern "C" {
+
+#define QZT_SIM_EXPORT(result, name, method, parameters, arguments)                                          \
+    QZT_EXPORT result QZT_CALL name parameters {                                                             \
+        return method arguments;                                                                             \
+    }
+QZT_DRIVER_FUNCTIONS(QZT_SIM_EXPORT)
+#undef QZT_SIM_EXPORT
 
 } // extern "C"

@@ -4,7 +4,6 @@
 
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/DeviceOutcome.h"
-#include "acquisition/PlotCoordinates.h"
 #include "driver/AnsiCodePage.h"
 #include "driver/DriverApi.h"
 
@@ -17,9 +16,5 @@ DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state,
 
 // The channel count coded by the descriptor's 10th character: '2', '4', '8' or '6' (16); otherwise 4.
 int32_t channelCountFromDescriptor(const driver::FixedText& descriptor);
-
-// x from 0 to the samples per channel, +YRange at the top, so positive voltages are drawn upwards:
-// at start-up and after either range command.
-PlotCoordinates plotCoordinates(const AcquisitionState& state);
 
 } // namespace xscale::acquisition

@@ -1,7 +1,7 @@
 #include "acquisition/Tick.h"
 
 #include "acquisition/DeviceRelease.h"
-#include "acquisition/Processor.h"
+#include "processor/Processor.h"
 
 #include <algorithm>
 #include <cstddef>

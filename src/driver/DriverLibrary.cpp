@@ -1,5 +1,6 @@
 #include "driver/DriverLibrary.h"
 
+#include <string_view>
 #include <type_traits>
 
 namespace xscale::driver {
@@ -14,25 +15,56 @@ namespace {
 #else
 #define XSCALE_DRIVER_CONVENTION
 #endif
-using Call = int32_t(XSCALE_DRIVER_CONVENTION*)(int32_t);
-using TwoIntegerCall = int32_t(XSCALE_DRIVER_CONVENTION*)(int32_t, int32_t);
-using ThreeIntegerCall = int32_t(XSCALE_DRIVER_CONVENTION*)(int32_t, int32_t, int32_t);
-using TextCall = int32_t(XSCALE_DRIVER_CONVENTION*)(char*, int32_t, int32_t);
-using SampleCall = int32_t(XSCALE_DRIVER_CONVENTION*)(int32_t*, int32_t, int32_t);
+#define XSCALE_CHECK_CONVENTION(result, name, method, parameters, arguments)                                 \
+    static_assert(std::is_same_v<decltype(&name), result(XSCALE_DRIVER_CONVENTION*) parameters>,             \
+                  #name " is not declared in the library's calling convention");
+QZT_DRIVER_FUNCTIONS(XSCALE_CHECK_CONVENTION)
+#undef XSCALE_CHECK_CONVENTION
 #undef XSCALE_DRIVER_CONVENTION
 
-static_assert(std::is_same_v<decltype(&QZT_OpenDevice), Call>);
-static_assert(std::is_same_v<decltype(&QZT_CloseDevice), Call>);
-static_assert(std::is_same_v<decltype(&QZT_GetDeviceDescriptor), TextCall>);
-static_assert(std::is_same_v<decltype(&QZT_Configure), ThreeIntegerCall>);
-static_assert(std::is_same_v<decltype(&QZT_TimeOut), TwoIntegerCall>);
-static_assert(std::is_same_v<decltype(&QZT_Start), Call>);
-static_assert(std::is_same_v<decltype(&QZT_DataIn), SampleCall>);
-static_assert(std::is_same_v<decltype(&QZT_Stop), Call>);
-static_assert(std::is_same_v<decltype(&QZT_GetDeviceInformation), TextCall>);
-static_assert(std::is_same_v<decltype(&QZT_SetUserInformation), TextCall>);
-static_assert(std::is_same_v<decltype(&QZT_GetDeviceID), Call>);
-static_assert(std::is_same_v<decltype(&QZT_ResetDevice), Call>);
+// Whether `arguments`, "(text, length, handle)", names the parameters of `parameters`, "(char* text,
+// int32_t length, int32_t handle)", in their order: each call below passes every argument in its place.
+constexpr bool argumentsNameParameters(std::string_view parameters, std::string_view arguments) {
+    const auto trimmed = [](std::string_view text) {
+        while (!text.empty() && text.front() == ' ') {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && text.back() == ' ') {
+            text.remove_suffix(1);
+        }
+        return text;
+    };
+    const auto isNameCharacter = [](char c) {
+        return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    parameters = trimmed(parameters.substr(1, parameters.size() - 2));
+    arguments = trimmed(arguments.substr(1, arguments.size() - 2));
+    if (parameters.empty() || arguments.empty()) {
+        return parameters.empty() && arguments.empty();
+    }
+    while (true) {
+        const std::size_t parameterEnd = parameters.find(',');
+        const std::size_t argumentEnd = arguments.find(',');
+        const std::string_view parameter = trimmed(parameters.substr(0, parameterEnd));
+        std::size_t nameStart = parameter.size();
+        while (nameStart > 0 && isNameCharacter(parameter[nameStart - 1])) {
+            --nameStart;
+        }
+        if (nameStart == 0 || parameter.substr(nameStart) != trimmed(arguments.substr(0, argumentEnd))) {
+            return false;
+        }
+        if (parameterEnd == std::string_view::npos || argumentEnd == std::string_view::npos) {
+            return parameterEnd == argumentEnd;
+        }
+        parameters.remove_prefix(parameterEnd + 1);
+        arguments.remove_prefix(argumentEnd + 1);
+    }
+}
+#define XSCALE_CHECK_ARGUMENTS(result, name, method, parameters, arguments)                                  \
+    static_assert(argumentsNameParameters(#parameters, #arguments),                                          \
+                  "the arguments of " #name " in QZT_DRIVER_FUNCTIONS do not name its parameters in order");
+QZT_DRIVER_FUNCTIONS(XSCALE_CHECK_ARGUMENTS)
+#undef XSCALE_CHECK_ARGUMENTS
 
 std::string loadFailureText(const std::string& fileName, const LoadFailure& failure) {
     if (failure.libraryBits != 0) {
@@ -74,41 +106,11 @@ template <typename Function> Function DriverLibrary::bound(Function& slot, const
     return slot;
 }
 
-int32_t DriverLibrary::openDevice(int32_t deviceIndex) {
-    return bound(openDevice_, "QZT_OpenDevice")(deviceIndex);
-}
-int32_t DriverLibrary::closeDevice(int32_t handle) {
-    return bound(closeDevice_, "QZT_CloseDevice")(handle);
-}
-int32_t DriverLibrary::getDeviceDescriptor(char* text, int32_t length, int32_t handle) {
-    return bound(getDeviceDescriptor_, "QZT_GetDeviceDescriptor")(text, length, handle);
-}
-int32_t DriverLibrary::configure(int32_t sampleRate, int32_t mode, int32_t handle) {
-    return bound(configure_, "QZT_Configure")(sampleRate, mode, handle);
-}
-int32_t DriverLibrary::timeOut(int32_t milliseconds, int32_t handle) {
-    return bound(timeOut_, "QZT_TimeOut")(milliseconds, handle);
-}
-int32_t DriverLibrary::start(int32_t handle) {
-    return bound(start_, "QZT_Start")(handle);
-}
-int32_t DriverLibrary::dataIn(int32_t* samples, int32_t count, int32_t handle) {
-    return bound(dataIn_, "QZT_DataIn")(samples, count, handle);
-}
-int32_t DriverLibrary::stop(int32_t handle) {
-    return bound(stop_, "QZT_Stop")(handle);
-}
-int32_t DriverLibrary::getDeviceInformation(char* text, int32_t length, int32_t handle) {
-    return bound(getDeviceInformation_, "QZT_GetDeviceInformation")(text, length, handle);
-}
-int32_t DriverLibrary::setUserInformation(char* text, int32_t length, int32_t handle) {
-    return bound(setUserInformation_, "QZT_SetUserInformation")(text, length, handle);
-}
-int32_t DriverLibrary::getDeviceId(int32_t handle) {
-    return bound(getDeviceId_, "QZT_GetDeviceID")(handle);
-}
-int32_t DriverLibrary::resetDevice(int32_t handle) {
-    return bound(resetDevice_, "QZT_ResetDevice")(handle);
-}
+#define XSCALE_DRIVER_CALL(result, name, method, parameters, arguments)                                      \
+    result DriverLibrary::method parameters {                                                                \
+        return bound(method##_, #name) arguments;                                                            \
+    }
+QZT_DRIVER_FUNCTIONS(XSCALE_DRIVER_CALL)
+#undef XSCALE_DRIVER_CALL
 
 } // namespace xscale::driver

@@ -38,18 +38,9 @@ public:
     // Looks for the library beside the program (programDirectory), then in the system's locations.
     explicit DriverLibrary(std::filesystem::path programDirectory);
 
-    int32_t openDevice(int32_t deviceIndex) override;
-    int32_t closeDevice(int32_t handle) override;
-    int32_t getDeviceDescriptor(char* text, int32_t length, int32_t handle) override;
-    int32_t configure(int32_t sampleRate, int32_t mode, int32_t handle) override;
-    int32_t timeOut(int32_t milliseconds, int32_t handle) override;
-    int32_t start(int32_t handle) override;
-    int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override;
-    int32_t stop(int32_t handle) override;
-    int32_t getDeviceInformation(char* text, int32_t length, int32_t handle) override;
-    int32_t setUserInformation(char* text, int32_t length, int32_t handle) override;
-    int32_t getDeviceId(int32_t handle) override;
-    int32_t resetDevice(int32_t handle) override;
+#define XSCALE_DRIVER_METHOD(result, name, method, parameters, arguments) result method parameters override;
+    QZT_DRIVER_FUNCTIONS(XSCALE_DRIVER_METHOD)
+#undef XSCALE_DRIVER_METHOD
 
 private:
     template <typename Function> Function bound(Function& slot, const char* name);
@@ -57,18 +48,10 @@ private:
     std::filesystem::path programDirectory_;
     std::unique_ptr<SharedLibrary> library_;
 
-    decltype(&QZT_OpenDevice) openDevice_ = nullptr;
-    decltype(&QZT_CloseDevice) closeDevice_ = nullptr;
-    decltype(&QZT_GetDeviceDescriptor) getDeviceDescriptor_ = nullptr;
-    decltype(&QZT_Configure) configure_ = nullptr;
-    decltype(&QZT_TimeOut) timeOut_ = nullptr;
-    decltype(&QZT_Start) start_ = nullptr;
-    decltype(&QZT_DataIn) dataIn_ = nullptr;
-    decltype(&QZT_Stop) stop_ = nullptr;
-    decltype(&QZT_GetDeviceInformation) getDeviceInformation_ = nullptr;
-    decltype(&QZT_SetUserInformation) setUserInformation_ = nullptr;
-    decltype(&QZT_GetDeviceID) getDeviceId_ = nullptr;
-    decltype(&QZT_ResetDevice) resetDevice_ = nullptr;
+    // Each function's address, once it has been looked up.
+#define XSCALE_DRIVER_SLOT(result, name, method, parameters, arguments) decltype(&name) method##_ = nullptr;
+    QZT_DRIVER_FUNCTIONS(XSCALE_DRIVER_SLOT)
+#undef XSCALE_DRIVER_SLOT
 };
 
 } // namespace xscale::driver

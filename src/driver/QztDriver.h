@@ -24,46 +24,53 @@
 #define QZT_EXPORT __attribute__((visibility("default")))
 #endif
 
+// The functions, each once, with what the program relies on from it. X(result, name, method, parameters,
+// arguments): the result's type, the library's name for it, the DriverApi method that calls it, its
+// parameters, and their names in order as a call passes them on. Everything that declares, binds,
+// exports, forwards or fakes the functions is made from this list, and sim/DriverExports.cmake reads it
+// for the exports (each parameter a pointer or a 32-bit integer, 4 bytes on a 32-bit stack).
+// clang-format off
+#define QZT_DRIVER_FUNCTIONS(X)                                                                              \
+    /* Opens the device with the given index (the program always passes 0).                                  \
+       Returns a handle for the calls below, or -1 when no device answers. */                                \
+    X(int32_t, QZT_OpenDevice, openDevice, (int32_t deviceIndex), (deviceIndex))                             \
+    /* Releases the handle. The result is not looked at. */                                                  \
+    X(int32_t, QZT_CloseDevice, closeDevice, (int32_t handle), (handle))                                     \
+    /* Writes the device's descriptor text into text, at most length bytes (the program passes 64).          \
+       The 10th character codes the channel count: '2', '4', '8' or '6' (for 16). */                         \
+    X(int32_t, QZT_GetDeviceDescriptor, getDeviceDescriptor, (char* text, int32_t length, int32_t handle),   \
+      (text, length, handle))                                                                                \
+    /* Sets the sample rate per channel (32000) for the next acquisition; mode is always 0. */               \
+    X(int32_t, QZT_Configure, configure, (int32_t sampleRate, int32_t mode, int32_t handle),                 \
+      (sampleRate, mode, handle))                                                                            \
+    /* Sets how long QZT_DataIn may wait for its samples, in milliseconds (the program passes 5000). */      \
+    X(int32_t, QZT_TimeOut, timeOut, (int32_t milliseconds, int32_t handle), (milliseconds, handle))         \
+    /* Starts an acquisition. */                                                                             \
+    X(int32_t, QZT_Start, start, (int32_t handle), (handle))                                                 \
+    /* Fills samples[0 .. count - 1] with count entries interleaved by channel: entry k * channels + c is    \
+       sample k of channel c, a 24-bit signed value in a 32-bit entry (2^23 is full scale). The caller's     \
+       buffer holds at least count entries; nothing past them may be written. */                             \
+    X(int32_t, QZT_DataIn, dataIn, (int32_t* samples, int32_t count, int32_t handle),                        \
+      (samples, count, handle))                                                                              \
+    /* Stops the acquisition. */                                                                             \
+    X(int32_t, QZT_Stop, stop, (int32_t handle), (handle))                                                   \
+    /* Writes the device's information text into text, at most length bytes (the program passes 2048). */    \
+    X(int32_t, QZT_GetDeviceInformation, getDeviceInformation, (char* text, int32_t length, int32_t handle), \
+      (text, length, handle))                                                                                \
+    /* Hands the device a user-information text of length bytes (the program passes 500). The device may     \
+       overwrite the buffer; the program shows it as the call left it. */                                    \
+    X(int32_t, QZT_SetUserInformation, setUserInformation, (char* text, int32_t length, int32_t handle),     \
+      (text, length, handle))                                                                                \
+    /* Declared for completeness; the program never calls these two. */                                      \
+    X(int32_t, QZT_GetDeviceID, getDeviceId, (int32_t handle), (handle))                                     \
+    X(int32_t, QZT_ResetDevice, resetDevice, (int32_t handle), (handle))
+// clang-format on
+
 extern "C" {
 
-// Opens the device with the given index (the program always passes 0).
-// Returns a handle for the calls below, or -1 when no device answers.
-QZT_EXPORT int32_t QZT_CALL QZT_OpenDevice(int32_t deviceIndex);
-
-// Releases the handle. The result is not looked at.
-QZT_EXPORT int32_t QZT_CALL QZT_CloseDevice(int32_t handle);
-
-// Writes the device's descriptor text into text, at most length bytes (the program passes 64).
-// The 10th character codes the channel count: '2', '4', '8' or '6' (for 16).
-QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceDescriptor(char* text, int32_t length, int32_t handle);
-
-// Sets the sample rate per channel (32000) for the next acquisition; mode is always 0.
-QZT_EXPORT int32_t QZT_CALL QZT_Configure(int32_t sampleRate, int32_t mode, int32_t handle);
-
-// Sets how long QZT_DataIn may wait for its samples, in milliseconds (the program passes 5000).
-QZT_EXPORT int32_t QZT_CALL QZT_TimeOut(int32_t milliseconds, int32_t handle);
-
-// Starts an acquisition.
-QZT_EXPORT int32_t QZT_CALL QZT_Start(int32_t handle);
-
-// Fills samples[0 .. count - 1] with count entries interleaved by channel: entry k * channels + c is
-// sample k of channel c, a 24-bit signed value in a 32-bit entry (2^23 is full scale). The caller's
-// buffer holds at least count entries; nothing past them may be written.
-QZT_EXPORT int32_t QZT_CALL QZT_DataIn(int32_t* samples, int32_t count, int32_t handle);
-
-// Stops the acquisition.
-QZT_EXPORT int32_t QZT_CALL QZT_Stop(int32_t handle);
-
-// Writes the device's information text into text, at most length bytes (the program passes 2048).
-QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceInformation(char* text, int32_t length, int32_t handle);
-
-// Hands the device a user-information text of length bytes (the program passes 500). The device may
-// overwrite the buffer; the program shows it as the call left it.
-QZT_EXPORT int32_t QZT_CALL QZT_SetUserInformation(char* text, int32_t length, int32_t handle);
-
-// Declared for completeness; the program never calls these two.
-QZT_EXPORT int32_t QZT_CALL QZT_GetDeviceID(int32_t handle);
-QZT_EXPORT int32_t QZT_CALL QZT_ResetDevice(int32_t handle);
+#define QZT_DECLARE(result, name, method, parameters, arguments) QZT_EXPORT result QZT_CALL name parameters;
+QZT_DRIVER_FUNCTIONS(QZT_DECLARE)
+#undef QZT_DECLARE
 
 } // extern "C"
 

@@ -1,6 +1,6 @@
 #include "ui/ChannelBox.h"
 
-#include "ui/ChannelColours.h"
+#include "display/ChannelColours.h"
 #include "ui/PlotSurface.h"
 
 #include <QPainter>
@@ -65,13 +65,13 @@ void ChannelBox::showColourKey() {
         return;
     }
     const auto index = static_cast<std::size_t>(channel_);
-    key_ = new ColourKey(kStandardColours[index], this);
+    key_ = new ColourKey(display::kStandardColours[index], this);
     setViewportMargins(0, 0, kKeyWidth, 0);
     placeKey();
     key_->show();
     setAccessibleDescription(text("通道 %1 最近一块数据的平均电压，单位V；波形颜色：%2")
                                  .arg(channel_)
-                                 .arg(text(kStandardColourNames[index])));
+                                 .arg(text(display::kStandardColourNames[index])));
 }
 
 QWidget* ChannelBox::colourKey() const {

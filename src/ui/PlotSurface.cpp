@@ -27,7 +27,7 @@ PlotSurface::PlotSurface(QWidget* parent) : QWidget(parent) {
     setCoordinates(coordinates_);
 }
 
-void PlotSurface::setCoordinates(const acquisition::PlotCoordinates& coordinates) {
+void PlotSurface::setCoordinates(const display::PlotCoordinates& coordinates) {
     coordinates_ = coordinates;
     describe();
 }
@@ -59,7 +59,7 @@ void PlotSurface::setPersistentDrawing(bool on) {
     update();
 }
 
-PixelView PlotSurface::pixels() {
+display::PixelView PlotSurface::pixels() {
     const qreal ratio = devicePixelRatioF();
     const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
     if (image_.size() != deviceSize || image_.devicePixelRatio() != ratio) {
@@ -67,8 +67,8 @@ PixelView PlotSurface::pixels() {
         image_.setDevicePixelRatio(ratio);
         image_.fill(kBackground);
     }
-    return PixelView{reinterpret_cast<uint32_t*>(image_.bits()), image_.width(), image_.height(),
-                     image_.bytesPerLine() / 4};
+    return display::PixelView{reinterpret_cast<uint32_t*>(image_.bits()), image_.width(), image_.height(),
+                              image_.bytesPerLine() / 4};
 }
 
 void PlotSurface::clear() {
@@ -82,7 +82,7 @@ void PlotSurface::drawLine(double x0, double y0, double x1, double y1, acquisiti
     update();
 }
 
-void PlotSurface::drawWaveforms(const ChannelBlock& block, const acquisition::Colour* colours) {
+void PlotSurface::drawWaveforms(const display::ChannelBlock& block, const acquisition::Colour* colours) {
     renderer_.render(pixels(), coordinates_, block, colours);
     update();
 }

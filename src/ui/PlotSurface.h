@@ -4,8 +4,8 @@
 // wide on any scale; with persistent drawing on, the back buffer repaints the surface.
 
 #include "acquisition/AcquisitionState.h"
-#include "acquisition/PlotCoordinates.h"
-#include "ui/WaveformRenderer.h"
+#include "display/PlotCoordinates.h"
+#include "display/WaveformRenderer.h"
 
 #include <QImage>
 #include <QString>
@@ -29,8 +29,8 @@ public:
     explicit PlotSurface(QWidget* parent = nullptr);
 
     // Also tells assistive technology what the plot now spans.
-    void setCoordinates(const acquisition::PlotCoordinates& coordinates);
-    const acquisition::PlotCoordinates& coordinates() const { return coordinates_; }
+    void setCoordinates(const display::PlotCoordinates& coordinates);
+    const display::PlotCoordinates& coordinates() const { return coordinates_; }
 
     void setPersistentDrawing(bool on);
     bool persistentDrawing() const { return persistent_; }
@@ -38,7 +38,7 @@ public:
     void clear();
     void drawLine(double x0, double y0, double x1, double y1, acquisition::Colour colour);
     // Every channel of the block as segments joining its consecutive samples, channel 0 first.
-    void drawWaveforms(const ChannelBlock& block, const acquisition::Colour* colours);
+    void drawWaveforms(const display::ChannelBlock& block, const acquisition::Colour* colours);
 
     // What the surface shows, at device resolution.
     const QImage& backBuffer() const { return image_; }
@@ -53,15 +53,15 @@ protected:
 
 private:
     // Reallocates only when the surface's size or the screen's pixel ratio has changed.
-    PixelView pixels();
+    display::PixelView pixels();
     void describe();
     void paintNotice(QPainter& painter);
 
-    acquisition::PlotCoordinates coordinates_;
+    display::PlotCoordinates coordinates_;
     QString notice_;
     bool persistent_ = false;
     QImage image_;
-    WaveformRenderer renderer_;
+    display::WaveformRenderer renderer_;
 };
 
 } // namespace xscale::ui

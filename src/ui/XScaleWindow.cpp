@@ -1,15 +1,15 @@
 #include "ui/XScaleWindow.h"
 
+#include "acquisition/InformationCommands.h"
 #include "acquisition/StartUp.h"
 #include "acquisition/Tick.h"
+#include "display/ChannelAverages.h"
+#include "display/ChannelColours.h"
+#include "display/RangeCommands.h"
 #include "driver/DriverLibrary.h"
 #include "driver/QztDriver.h"
-#include "ui/ChannelAverages.h"
-#include "ui/ChannelColours.h"
-#include "ui/InformationCommands.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
-#include "ui/RangeCommands.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,6 +23,27 @@
 #include <algorithm>
 
 namespace xscale::ui {
+
+// What the window shows and the commands it runs, from the layers below.
+using acquisition::getInformation;
+using acquisition::setUserInformation;
+using display::ChannelBlock;
+using display::channelMeans;
+using display::ChannelMeans;
+using display::formatVolts;
+using display::kLargestRange;
+using display::kSmallestRange;
+using display::kStartAllowanceMilliseconds;
+using display::kStandardColours;
+using display::longestBlock;
+using display::longestTimeSpan;
+using display::rangeFromText;
+using display::RangeResult;
+using display::RangeVerdict;
+using display::sampleCountForTimeSpan;
+using display::SpanLimit;
+using display::TimeSpanResult;
+using display::TimeSpanVerdict;
 
 namespace {
 
@@ -163,7 +184,7 @@ void XScale::load() {
         for (int32_t c = 0; c < state_.ChannelCount; ++c) {
             Value(c)->showColourKey();
         }
-        Picture1->setCoordinates(acquisition::plotCoordinates(state_));
+        Picture1->setCoordinates(display::plotCoordinates(state_));
         Picture1->setPersistentDrawing(true);
         Timer1->setInterval(10);
         Timer1->start();
@@ -267,7 +288,7 @@ void XScale::onSetTimeLength() {
     switch (result.verdict) {
     case TimeSpanVerdict::Accepted:
         state_.SampleCount = result.sampleCount;
-        Picture1->setCoordinates(acquisition::plotCoordinates(state_));
+        Picture1->setCoordinates(display::plotCoordinates(state_));
         return;
     case TimeSpanVerdict::NotANumber:
         inform(text("X轴时间“%1”不是数字。\n请输入以秒为单位的十进制数，例如 0.1 或 1e-2（小数点用“.”）。")
@@ -297,7 +318,7 @@ void XScale::onSetYScale() {
     switch (result.verdict) {
     case RangeVerdict::Accepted:
         state_.YRange = result.yRange;
-        Picture1->setCoordinates(acquisition::plotCoordinates(state_));
+        Picture1->setCoordinates(display::plotCoordinates(state_));
         return;
     case RangeVerdict::NotANumber:
         inform(text("Y轴范围“%1”不是数字。\n请输入以伏特为单位的正数，例如 5 或 2.5（小数点用“.”）。")

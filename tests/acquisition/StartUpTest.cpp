@@ -51,14 +51,6 @@ TEST(StartUp, WithNoDeviceStopsAfterTheOpen) {
     EXPECT_EQ(state.DeviceHandle, -1);
 }
 
-TEST(StartUp, PlotCoordinatesSpanTheSamplesWithPositiveVoltagesUpwards) {
-    AcquisitionState state;
-    state.ChannelCount = 4;
-    state.SampleCount = 4096;
-    state.YRange = 5.0;
-    EXPECT_EQ(plotCoordinates(state), (PlotCoordinates{0.0, 5.0, 1024.0, -5.0}));
-}
-
 struct DescriptorCase {
     std::u16string descriptor;
     int32_t channels;

@@ -1,4 +1,4 @@
-#include "ui/ChannelAverages.h"
+#include "display/ChannelAverages.h"
 
 #include "acquisition/Tick.h"
 
@@ -8,9 +8,9 @@
 #include <random>
 
 using namespace xscale::acquisition;
-using xscale::ui::channelMeans;
-using xscale::ui::ChannelMeans;
-using xscale::ui::formatVolts;
+using xscale::display::channelMeans;
+using xscale::display::ChannelMeans;
+using xscale::display::formatVolts;
 
 // The means come from the sums that the conversion leaves, so each test converts a raw block.
 AcquisitionState stateWithBlock(int32_t channels, int32_t sampleCount, double fullScale) {

@@ -1,4 +1,4 @@
-#include "ui/RangeCommands.h"
+#include "display/RangeCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-using namespace xscale::ui;
+using namespace xscale::display;
 using xscale::acquisition::AcquisitionState;
 
 namespace {

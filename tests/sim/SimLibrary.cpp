@@ -25,18 +25,10 @@ SimLibrary load() {
         sim.failure = dlerror();
         return sim;
     }
-    bind(library, sim.openDevice, "QZT_OpenDevice", sim.failure);
-    bind(library, sim.closeDevice, "QZT_CloseDevice", sim.failure);
-    bind(library, sim.getDeviceDescriptor, "QZT_GetDeviceDescriptor", sim.failure);
-    bind(library, sim.configure, "QZT_Configure", sim.failure);
-    bind(library, sim.timeOut, "QZT_TimeOut", sim.failure);
-    bind(library, sim.start, "QZT_Start", sim.failure);
-    bind(library, sim.dataIn, "QZT_DataIn", sim.failure);
-    bind(library, sim.stop, "QZT_Stop", sim.failure);
-    bind(library, sim.getDeviceInformation, "QZT_GetDeviceInformation", sim.failure);
-    bind(library, sim.setUserInformation, "QZT_SetUserInformation", sim.failure);
-    bind(library, sim.getDeviceId, "QZT_GetDeviceID", sim.failure);
-    bind(library, sim.resetDevice, "QZT_ResetDevice", sim.failure);
+#define XSCALE_BIND(result, name, method, parameters, arguments)                                             \
+    bind(library, sim.method, #name, sim.failure);
+    QZT_DRIVER_FUNCTIONS(XSCALE_BIND)
+#undef XSCALE_BIND
     return sim;
 }
 

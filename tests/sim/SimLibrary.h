@@ -1,6 +1,6 @@
 #pragma once
 // The built simulated device, bound the way the program binds the driver: dlopen of the file and dlsym
-// of each of the twelve functions. Plus a fixture that starts every test from default settings.
+// of each of the driver's functions. Plus a fixture that starts every test from default settings.
 
 #include "driver/QztDriver.h"
 
@@ -13,18 +13,9 @@
 namespace qzt_sim_test {
 
 struct SimLibrary {
-    decltype(&QZT_OpenDevice) openDevice = nullptr;
-    decltype(&QZT_CloseDevice) closeDevice = nullptr;
-    decltype(&QZT_GetDeviceDescriptor) getDeviceDescriptor = nullptr;
-    decltype(&QZT_Configure) configure = nullptr;
-    decltype(&QZT_TimeOut) timeOut = nullptr;
-    decltype(&QZT_Start) start = nullptr;
-    decltype(&QZT_DataIn) dataIn = nullptr;
-    decltype(&QZT_Stop) stop = nullptr;
-    decltype(&QZT_GetDeviceInformation) getDeviceInformation = nullptr;
-    decltype(&QZT_SetUserInformation) setUserInformation = nullptr;
-    decltype(&QZT_GetDeviceID) getDeviceId = nullptr;
-    decltype(&QZT_ResetDevice) resetDevice = nullptr;
+#define XSCALE_SIM_FUNCTION(result, name, method, parameters, arguments) decltype(&name) method = nullptr;
+    QZT_DRIVER_FUNCTIONS(XSCALE_SIM_FUNCTION)
+#undef XSCALE_SIM_FUNCTION
     std::string failure; // empty when every function was found
 };
 

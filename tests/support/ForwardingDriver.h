@@ -10,30 +10,12 @@ class ForwardingDriver : public driver::DriverApi {
 public:
     explicit ForwardingDriver(driver::DriverApi& inner) : inner_(inner) {}
 
-    int32_t openDevice(int32_t index) override { return inner_.openDevice(index); }
-    int32_t closeDevice(int32_t handle) override { return inner_.closeDevice(handle); }
-    int32_t getDeviceDescriptor(char* text, int32_t length, int32_t handle) override {
-        return inner_.getDeviceDescriptor(text, length, handle);
+#define XSCALE_FORWARD(result, name, method, parameters, arguments)                                          \
+    result method parameters override {                                                                      \
+        return inner_.method arguments;                                                                      \
     }
-    int32_t configure(int32_t rate, int32_t mode, int32_t handle) override {
-        return inner_.configure(rate, mode, handle);
-    }
-    int32_t timeOut(int32_t milliseconds, int32_t handle) override {
-        return inner_.timeOut(milliseconds, handle);
-    }
-    int32_t start(int32_t handle) override { return inner_.start(handle); }
-    int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
-        return inner_.dataIn(samples, count, handle);
-    }
-    int32_t stop(int32_t handle) override { return inner_.stop(handle); }
-    int32_t getDeviceInformation(char* text, int32_t length, int32_t handle) override {
-        return inner_.getDeviceInformation(text, length, handle);
-    }
-    int32_t setUserInformation(char* text, int32_t length, int32_t handle) override {
-        return inner_.setUserInformation(text, length, handle);
-    }
-    int32_t getDeviceId(int32_t handle) override { return inner_.getDeviceId(handle); }
-    int32_t resetDevice(int32_t handle) override { return inner_.resetDevice(handle); }
+    QZT_DRIVER_FUNCTIONS(XSCALE_FORWARD)
+#undef XSCALE_FORWARD
 
 private:
     driver::DriverApi& inner_;

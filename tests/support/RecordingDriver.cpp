@@ -5,21 +5,6 @@
 
 namespace xscale::fakes {
 
-namespace {
-std::string call(const char* name, std::initializer_list<std::string> arguments) {
-    std::string text = std::string(name) + "(";
-    bool first = true;
-    for (const std::string& argument : arguments) {
-        text += (first ? "" : ", ") + argument;
-        first = false;
-    }
-    return text + ")";
-}
-std::string n(int32_t value) {
-    return std::to_string(value);
-}
-} // namespace
-
 void writeDriverText(char* buffer, int32_t length, const std::string& text) {
     if (length <= 0) {
         return;
@@ -29,40 +14,25 @@ void writeDriverText(char* buffer, int32_t length, const std::string& text) {
     buffer[kept] = '\0';
 }
 
-void RecordingDriver::recordText(const char* text, int32_t length) {
+void ScriptedDriver::recordText(const char* text, int32_t length) {
     textsHandedIn.push_back(
         {std::string(text, static_cast<std::size_t>(std::max(length, 0))), text[length] == '\0'});
 }
 
-int32_t RecordingDriver::openDevice(int32_t deviceIndex) {
-    record(call("QZT_OpenDevice", {n(deviceIndex)}));
+int32_t ScriptedDriver::openDevice(int32_t) {
     const std::size_t open = opens_++;
     return open < openResults.size() ? openResults[open] : handle;
 }
-int32_t RecordingDriver::closeDevice(int32_t h) {
-    record(call("QZT_CloseDevice", {n(h)}));
-    return 0;
-}
-int32_t RecordingDriver::getDeviceDescriptor(char* text, int32_t length, int32_t h) {
-    record(call("QZT_GetDeviceDescriptor", {"text", n(length), n(h)}));
+int32_t ScriptedDriver::getDeviceDescriptor(char* text, int32_t length, int32_t) {
     recordText(text, length);
-    writeDriverText(text, length, descriptor);
+    if (descriptorReply) {
+        descriptorReply(text, length);
+    } else {
+        writeDriverText(text, length, descriptor);
+    }
     return 0;
 }
-int32_t RecordingDriver::configure(int32_t sampleRate, int32_t mode, int32_t h) {
-    record(call("QZT_Configure", {n(sampleRate), n(mode), n(h)}));
-    return 0;
-}
-int32_t RecordingDriver::timeOut(int32_t milliseconds, int32_t h) {
-    record(call("QZT_TimeOut", {n(milliseconds), n(h)}));
-    return 0;
-}
-int32_t RecordingDriver::start(int32_t h) {
-    record(call("QZT_Start", {n(h)}));
-    return 0;
-}
-int32_t RecordingDriver::dataIn(int32_t* samples, int32_t count, int32_t h) {
-    record(call("QZT_DataIn", {"samples", n(count), n(h)}));
+int32_t ScriptedDriver::dataIn(int32_t* samples, int32_t count, int32_t) {
     if (fillSamples) {
         fillSamples(samples, count);
     } else {
@@ -70,40 +40,29 @@ int32_t RecordingDriver::dataIn(int32_t* samples, int32_t count, int32_t h) {
     }
     return dataInResult;
 }
-int32_t RecordingDriver::stop(int32_t h) {
-    record(call("QZT_Stop", {n(h)}));
-    return 0;
-}
-int32_t RecordingDriver::getDeviceInformation(char* text, int32_t length, int32_t h) {
-    record(call("QZT_GetDeviceInformation", {"text", n(length), n(h)}));
+int32_t ScriptedDriver::getDeviceInformation(char* text, int32_t length, int32_t) {
     recordText(text, length);
     writeDriverText(text, length, information);
     return 0;
 }
-int32_t RecordingDriver::setUserInformation(char* text, int32_t length, int32_t h) {
-    record(call("QZT_SetUserInformation", {"text", n(length), n(h)}));
+int32_t ScriptedDriver::setUserInformation(char* text, int32_t length, int32_t) {
     recordText(text, length);
     if (userInformationReply) {
         userInformationReply(text, length);
     }
     return 0;
 }
-int32_t RecordingDriver::getDeviceId(int32_t h) {
-    record(call("QZT_GetDeviceID", {n(h)}));
+int32_t ScriptedDriver::getDeviceId(int32_t) {
     return 1;
-}
-int32_t RecordingDriver::resetDevice(int32_t h) {
-    record(call("QZT_ResetDevice", {n(h)}));
-    return 0;
 }
 
 std::vector<std::string> RecordingDriver::tickCalls(int32_t entries) const {
-    const std::string h = n(handle);
+    const std::string h = std::to_string(handle);
     return {"QZT_OpenDevice(0)",
             "QZT_Configure(32000, 0, " + h + ")",
             "QZT_TimeOut(5000, " + h + ")",
             "QZT_Start(" + h + ")",
-            "QZT_DataIn(samples, " + n(entries) + ", " + h + ")",
+            "QZT_DataIn(samples, " + std::to_string(entries) + ", " + h + ")",
             "QZT_Stop(" + h + ")",
             "QZT_CloseDevice(" + h + ")"};
 }

@@ -2,7 +2,8 @@
 // A stand-in for the driver library that records every call, as the text "QZT_Name(arguments)", and
 // answers as a test sets it up.
 
-#include "driver/DriverApi.h"
+#include "CallText.h"
+#include "QuietDriver.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,9 +12,9 @@
 
 namespace xscale::fakes {
 
-class RecordingDriver : public driver::DriverApi {
+// The recording driver's answers, as a test sets them up; every call not answered here answers 0.
+class ScriptedDriver : public QuietDriver {
 public:
-    std::vector<std::string> calls;
     // The bytes each text call was handed: the first `length` bytes, and whether a NUL followed them.
     struct TextHandedIn {
         std::string bytes;
@@ -25,6 +26,9 @@ public:
     // Open results in turn; once used up, every open answers `handle`.
     std::vector<int32_t> openResults;
     std::string descriptor = "QZT-DAQ-04 test";
+    // What QZT_GetDeviceDescriptor leaves in the buffer; unset writes `descriptor` as a well-behaved
+    // driver does.
+    std::function<void(char* text, int32_t length)> descriptorReply;
     std::string information = "Model: test\r\nSerial: 1";
     // What QZT_SetUserInformation leaves in the buffer; unset leaves it as handed in.
     std::function<void(char* text, int32_t length)> userInformationReply;
@@ -34,25 +38,31 @@ public:
     int32_t dataInResult = 0;
 
     int32_t openDevice(int32_t deviceIndex) override;
-    int32_t closeDevice(int32_t handle) override;
     int32_t getDeviceDescriptor(char* text, int32_t length, int32_t handle) override;
-    int32_t configure(int32_t sampleRate, int32_t mode, int32_t handle) override;
-    int32_t timeOut(int32_t milliseconds, int32_t handle) override;
-    int32_t start(int32_t handle) override;
     int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override;
-    int32_t stop(int32_t handle) override;
     int32_t getDeviceInformation(char* text, int32_t length, int32_t handle) override;
     int32_t setUserInformation(char* text, int32_t length, int32_t handle) override;
     int32_t getDeviceId(int32_t handle) override;
-    int32_t resetDevice(int32_t handle) override;
+
+private:
+    void recordText(const char* text, int32_t length);
+    std::size_t opens_ = 0;
+};
+
+class RecordingDriver : public ScriptedDriver {
+public:
+    std::vector<std::string> calls;
+
+#define XSCALE_RECORD(result, name, method, parameters, arguments)                                           \
+    result method parameters override {                                                                      \
+        calls.push_back(callText(#name, #arguments, XSCALE_UNWRAP arguments));                               \
+        return ScriptedDriver::method arguments;                                                             \
+    }
+    QZT_DRIVER_FUNCTIONS(XSCALE_RECORD)
+#undef XSCALE_RECORD
 
     // The seven calls of one acquisition tick with this driver's handle.
     std::vector<std::string> tickCalls(int32_t entries) const;
-
-private:
-    void record(const std::string& call) { calls.push_back(call); }
-    void recordText(const char* text, int32_t length);
-    std::size_t opens_ = 0;
 };
 
 // Writes `text` into a driver buffer of `length` bytes the way a well-behaved driver does: cut to

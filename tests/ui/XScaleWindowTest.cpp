@@ -6,8 +6,8 @@
 #include "RecordingDriver.h"
 #include "SimEnvironment.h"
 #include "WindowTestMain.h"
+#include "display/ChannelColours.h"
 #include "driver/DriverLibrary.h"
-#include "ui/ChannelColours.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
 
@@ -176,7 +176,7 @@ private slots:
         // A flat line is one device pixel thick at any scale.
         int lit = 0;
         for (int y = 0; y < image.height(); ++y) {
-            lit += image.pixel(image.width() / 2, y) == ui::kStandardColours[0] ? 1 : 0;
+            lit += image.pixel(image.width() / 2, y) == display::kStandardColours[0] ? 1 : 0;
         }
         QCOMPARE(lit, 1);
         for (QPushButton* button : {x.SetTimeLength, x.SetYScale, x.GetInformation, x.SesUserInformation}) {
@@ -192,7 +192,7 @@ private slots:
         ui::XScale& x = w.window;
         x.show();
         QVERIFY(QTest::qWaitForWindowExposed(&x));
-        x.Picture1->drawLine(0, 0, 1, 1, ui::kStandardColours[15]);
+        x.Picture1->drawLine(0, 0, 1, 1, display::kStandardColours[15]);
         // Before start-up turns persistent drawing on, nothing drawn is kept on the screen.
         QImage shown = x.Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2), ui::PlotSurface::kBackground);
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(w.window.Timer1->interval(), 10);
         QVERIFY(w.window.Timer1->isActive());
         QVERIFY(w.window.Picture1->persistentDrawing());
-        QCOMPARE(w.window.Picture1->coordinates(), (acquisition::PlotCoordinates{0, 5, 1024, -5}));
+        QCOMPARE(w.window.Picture1->coordinates(), (display::PlotCoordinates{0, 5, 1024, -5}));
         QVERIFY(!w.window.hasEnded());
     }
 
@@ -308,7 +308,7 @@ private slots:
         for (int c = channels; c < 16; ++c) {
             QCOMPARE(w.window.Value(c)->toPlainText(), kChannelBoxText);
         }
-        QCOMPARE(w.window.state().ChannelColors[3], ui::kStandardColours[3]);
+        QCOMPARE(w.window.state().ChannelColors[3], display::kStandardColours[3]);
     }
 
     void eachChannelBoxShowsItsLinesColourBesideTheText_data() {
@@ -361,7 +361,7 @@ private slots:
             QVERIFY2(count(area, line) >= qRound(81 * ratio * ratio), qPrintable(QString::number(c)));
             QVERIFY(count(area, ui::PlotSurface::kBackground) >= qRound(88 * ratio * ratio));
             QVERIFY2(description.contains(
-                         QString::fromUtf8(ui::kStandardColourNames[static_cast<std::size_t>(c)])),
+                         QString::fromUtf8(display::kStandardColourNames[static_cast<std::size_t>(c)])),
                      qPrintable(description));
         }
     }
@@ -380,9 +380,9 @@ private slots:
             return static_cast<int>(std::floor((5.0 - volts) / 10.0 * rows));
         };
         const int column = image.width() / 2;
-        QCOMPARE(image.pixel(column, rowOf(2.58)), ui::kStandardColours[1]);
-        QCOMPARE(image.pixel(column, rowOf(-2.58)), ui::kStandardColours[2]);
-        QCOMPARE(image.pixel(column, rowOf(0.0)), ui::kStandardColours[3]);
+        QCOMPARE(image.pixel(column, rowOf(2.58)), display::kStandardColours[1]);
+        QCOMPARE(image.pixel(column, rowOf(-2.58)), display::kStandardColours[2]);
+        QCOMPARE(image.pixel(column, rowOf(0.0)), display::kStandardColours[3]);
         QCOMPARE(image.pixel(column, rowOf(1.0)), ui::PlotSurface::kBackground);
     }
 
@@ -546,7 +546,7 @@ private slots:
         QVERIFY(w.boxes.shown.isEmpty());
         const acquisition::AcquisitionState& state = w.window.state();
         QCOMPARE(w.window.Picture1->coordinates(),
-                 (acquisition::PlotCoordinates{0, 5, double(state.SampleCount) / state.ChannelCount, -5}));
+                 (display::PlotCoordinates{0, 5, double(state.SampleCount) / state.ChannelCount, -5}));
         driver.calls.clear();
         QTRY_VERIFY(driver.calls.size() >= 7);
         QCOMPARE(driver.calls.at(4), "QZT_DataIn(samples, " + std::to_string(entries) + ", 7)");
@@ -595,7 +595,7 @@ private slots:
         const acquisition::AcquisitionState& state = w.window.state();
         const int32_t sampleCount = state.SampleCount;
         const double yRange = state.YRange;
-        const acquisition::PlotCoordinates coordinates = w.window.Picture1->coordinates();
+        const display::PlotCoordinates coordinates = w.window.Picture1->coordinates();
         std::size_t callsWhenShown = 0;
         w.boxes.whileShown = [&] {
             callsWhenShown = driver.calls.size();
@@ -618,7 +618,7 @@ private slots:
         QTRY_VERIFY(driver.calls.size() >= 7);
         QCOMPARE(driver.calls.at(4), "QZT_DataIn(samples, " + std::to_string(256 + channels * 1024) + ", 7)");
         const QImage& image = w.window.Picture1->backBuffer();
-        QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), ui::kStandardColours[channels - 1]);
+        QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), display::kStandardColours[channels - 1]);
     }
 
     // Each read as it arrives, and what the window shows until the next: the whole block; the last block
@@ -702,9 +702,9 @@ private slots:
             }
             return false;
         };
-        QVERIFY(columnHas(part.width() / 4, ui::kStandardColours[0]));
-        QVERIFY(!columnHas(part.width() * 3 / 4, ui::kStandardColours[0]));
-        QVERIFY(!columnHas(part.width() * 3 / 4, ui::kStandardColours[3]));
+        QVERIFY(columnHas(part.width() / 4, display::kStandardColours[0]));
+        QVERIFY(!columnHas(part.width() * 3 / 4, display::kStandardColours[0]));
+        QVERIFY(!columnHas(part.width() * 3 / 4, display::kStandardColours[3]));
         QVERIFY(shown[5].notice.contains(noData));
         QCOMPARE(shown[5].mean, QStringLiteral("1.29000V"));
         QCOMPARE(shown[5].picture, shown[4].picture);
@@ -801,20 +801,20 @@ private slots:
         Window w(driver);
         w.window.load();
         w.window.SetYScale->click(); // "5", unchanged: the picture stays as it was
-        QCOMPARE(w.window.Picture1->coordinates(), (acquisition::PlotCoordinates{0, 5, 1024, -5}));
+        QCOMPARE(w.window.Picture1->coordinates(), (display::PlotCoordinates{0, 5, 1024, -5}));
         w.window.YScale->setText(QStringLiteral("2.5"));
         w.window.SetYScale->click();
-        QCOMPARE(w.window.Picture1->coordinates(), (acquisition::PlotCoordinates{0, 2.5, 1024, -2.5}));
+        QCOMPARE(w.window.Picture1->coordinates(), (display::PlotCoordinates{0, 2.5, 1024, -2.5}));
         w.window.TimeLength->setText(QStringLiteral("0.1"));
         w.window.SetTimeLength->click();
-        QCOMPARE(w.window.Picture1->coordinates(), (acquisition::PlotCoordinates{0, 2.5, 3200, -2.5}));
+        QCOMPARE(w.window.Picture1->coordinates(), (display::PlotCoordinates{0, 2.5, 3200, -2.5}));
         driver.calls.clear();
         QTRY_VERIFY(driver.calls.size() >= 7);
         w.window.Timer1->stop();
         const QImage& image = w.window.Picture1->backBuffer();
         int row = -1;
         for (int y = 0; y < image.height() && row < 0; ++y) {
-            row = image.pixel(image.width() / 2, y) == ui::kStandardColours[0] ? y : -1;
+            row = image.pixel(image.width() / 2, y) == display::kStandardColours[0] ? y : -1;
         }
         QVERIFY(row >= 0);
         QCOMPARE(row, static_cast<int>(std::floor((2.5 - 2.0) / 5.0 * image.height())));

@@ -3,6 +3,10 @@
 // corners. x is the sample number within a channel, y the voltage.
 
 namespace xscale::acquisition {
+struct AcquisitionState;
+}
+
+namespace xscale::display {
 
 struct PlotCoordinates {
     double left = 0.0;
@@ -13,4 +17,8 @@ struct PlotCoordinates {
     friend bool operator==(const PlotCoordinates&, const PlotCoordinates&) = default;
 };
 
-} // namespace xscale::acquisition
+// x from 0 to the samples per channel, +YRange at the top, so positive voltages are drawn upwards:
+// at start-up and after either range command.
+PlotCoordinates plotCoordinates(const acquisition::AcquisitionState& state);
+
+} // namespace xscale::display

@@ -9,19 +9,19 @@
 
 #include <functional>
 
-namespace xscale::ui {
+namespace xscale::acquisition {
 
 // Shows the text and returns once the box is dismissed.
 using ShowText = std::function<void(const driver::FixedText&)>;
 
 // Reads the device's information text into DeviceInfo (2048 characters) and shows it.
-acquisition::DeviceOutcome getInformation(driver::DriverApi& driver, acquisition::AcquisitionState& state,
-                                          const driver::AnsiCodePage& codePage, const ShowText& show);
+DeviceOutcome getInformation(driver::DriverApi& driver, AcquisitionState& state,
+                             const driver::AnsiCodePage& codePage, const ShowText& show);
 
 // Hands the device the fixed user text in UserInfo (500 characters) and shows it as the call left it.
-acquisition::DeviceOutcome setUserInformation(driver::DriverApi& driver, acquisition::AcquisitionState& state,
-                                              const driver::AnsiCodePage& codePage, const ShowText& show);
+DeviceOutcome setUserInformation(driver::DriverApi& driver, AcquisitionState& state,
+                                 const driver::AnsiCodePage& codePage, const ShowText& show);
 
 inline constexpr const char16_t* kUserInformation = u"Thie is a VB test.";
 
-} // namespace xscale::ui
+} // namespace xscale::acquisition

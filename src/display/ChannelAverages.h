@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-namespace xscale::ui {
+namespace xscale::display {
 
 using ChannelMeans = std::array<double, acquisition::kMaxChannels>;
 
@@ -19,4 +19,4 @@ bool channelMeans(const acquisition::AcquisitionState& state, ChannelMeans& mean
 // A mean that rounds to zero shows "0.00000V", never "-0.00000V".
 std::string formatVolts(double volts);
 
-} // namespace xscale::ui
+} // namespace xscale::display

@@ -2,11 +2,11 @@
 // region are compiled for AVX2 (GCC and Clang target them one by one; MSVC takes the instructions
 // anywhere), so the program still runs on processors without it, which never reach them.
 
-#include "acquisition/Processor.h"
+#include "processor/Processor.h"
 
 #if XSCALE_AVX2
 
-#include "ui/WaveformRenderer.h"
+#include "display/WaveformRenderer.h"
 
 // Everything the kernels include, before the region, so that none of it is compiled for AVX2.
 #include <bit>
@@ -23,9 +23,9 @@
 #pragma GCC target("avx2")
 #endif
 
-#include "ui/WaveformKernels.h"
+#include "display/WaveformKernels.h"
 
-namespace xscale::ui {
+namespace xscale::display {
 
 namespace {
 
@@ -75,7 +75,7 @@ struct Avx2Lanes {
 
 } // namespace
 
-} // namespace xscale::ui
+} // namespace xscale::display
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -83,10 +83,10 @@ struct Avx2Lanes {
 #pragma GCC pop_options
 #endif
 
-namespace xscale::ui {
+namespace xscale::display {
 
 const ColumnKernels kAvx2Kernels = kernelsFor<Avx2Lanes>();
 
-} // namespace xscale::ui
+} // namespace xscale::display
 
 #endif

@@ -17,9 +17,9 @@
 #define XSCALE_AVX2 0
 #endif
 
-namespace xscale::acquisition {
+namespace xscale::processor {
 
 // Whether the processor has AVX2 and the system saves its registers across task switches.
-bool processorHasAvx2();
+bool hasAvx2();
 
-} // namespace xscale::acquisition
+} // namespace xscale::processor

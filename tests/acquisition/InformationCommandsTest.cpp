@@ -1,4 +1,4 @@
-#include "ui/InformationCommands.h"
+#include "acquisition/InformationCommands.h"
 
 #include "RecordingDriver.h"
 #include "TestCodePages.h"
@@ -19,13 +19,13 @@ namespace {
 struct Command {
     const char* name;
     acquisition::DeviceOutcome (*run)(DriverApi&, acquisition::AcquisitionState&, const AnsiCodePage&,
-                                      const ui::ShowText&);
+                                      const acquisition::ShowText&);
     const char* call;
 };
 
 const Command kCommands[] = {
-    {"GetInformation", ui::getInformation, "QZT_GetDeviceInformation(text, 2048, 7)"},
-    {"SesUserInformation", ui::setUserInformation, "QZT_SetUserInformation(text, 500, 7)"},
+    {"GetInformation", acquisition::getInformation, "QZT_GetDeviceInformation(text, 2048, 7)"},
+    {"SesUserInformation", acquisition::setUserInformation, "QZT_SetUserInformation(text, 500, 7)"},
 };
 
 } // namespace
@@ -63,8 +63,8 @@ TEST(GetInformation, ShowsTheDevicesMultiLineText) {
     driver.information = "Model: QZT-DAQ-04\r\nSerial: 17\r\nFirmware: 2.1";
     acquisition::AcquisitionState state;
     std::u16string shown;
-    ui::getInformation(driver, state, AnsiCodePage(kAscii),
-                       [&](const FixedText& text) { shown = std::u16string(text.shown()); });
+    acquisition::getInformation(driver, state, AnsiCodePage(kAscii),
+                                [&](const FixedText& text) { shown = std::u16string(text.shown()); });
     EXPECT_EQ(shown, u"Model: QZT-DAQ-04\r\nSerial: 17\r\nFirmware: 2.1");
     EXPECT_EQ(driver.textsHandedIn.at(0).bytes, std::string(2048, '\0'));
     EXPECT_TRUE(driver.textsHandedIn.at(0).terminated);
@@ -75,7 +75,7 @@ TEST(SesUserInformation, HandsTheFixedTextPaddedTo500EveryTime) {
     RecordingDriver driver;
     acquisition::AcquisitionState state;
     for (int press = 0; press < 2; ++press) {
-        ui::setUserInformation(driver, state, AnsiCodePage(kAscii), [](const FixedText&) {});
+        acquisition::setUserInformation(driver, state, AnsiCodePage(kAscii), [](const FixedText&) {});
     }
     ASSERT_EQ(driver.textsHandedIn.size(), 2u);
     for (const auto& handedIn : driver.textsHandedIn) {
@@ -89,8 +89,8 @@ TEST(SesUserInformation, ShowsTheTextAsTheCallLeftIt) {
     driver.userInformationReply = [](char* text, int32_t) { std::memcpy(text, "Taken", 5); };
     acquisition::AcquisitionState state;
     std::u16string shown;
-    ui::setUserInformation(driver, state, AnsiCodePage(kAscii),
-                           [&](const FixedText& text) { shown = std::u16string(text.shown()); });
+    acquisition::setUserInformation(driver, state, AnsiCodePage(kAscii),
+                                    [&](const FixedText& text) { shown = std::u16string(text.shown()); });
     EXPECT_EQ(shown, u"Takenis a VB test.");
     EXPECT_EQ(state.UserInfo.characters().size(), 500u);
 }

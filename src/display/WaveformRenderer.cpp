@@ -1,14 +1,14 @@
-#include "ui/WaveformRenderer.h"
+#include "display/WaveformRenderer.h"
 
-#include "acquisition/Processor.h"
-#include "ui/WaveformKernels.h"
+#include "display/WaveformKernels.h"
+#include "processor/Processor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-namespace xscale::ui {
+namespace xscale::display {
 
 namespace {
 
@@ -20,7 +20,7 @@ inline double asFloat(double value) {
 // of values map to the extremes of the mapped set. Heights go through the kernels' own mapping.
 class DeviceMapping {
 public:
-    DeviceMapping(const acquisition::PlotCoordinates& coordinates, const PixelView& view)
+    DeviceMapping(const PlotCoordinates& coordinates, const PixelView& view)
         : left_(coordinates.left), right_(coordinates.right),
           width_(view.width), setup_{0, coordinates.top, static_cast<double>(view.height),
                                      coordinates.bottom - coordinates.top, view.height - 1.0},
@@ -193,8 +193,8 @@ int firstSampleAtOrAfter(const DeviceMapping& mapping, double edge, int low, int
 
 } // namespace
 
-void drawSegment(PixelView view, const acquisition::PlotCoordinates& coordinates, double x0, double y0,
-                 double x1, double y1, uint32_t color) {
+void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, double y0, double x1,
+                 double y1, uint32_t color) {
     if (!isDrawable(view)) {
         return;
     }
@@ -210,8 +210,8 @@ void drawSegment(PixelView view, const acquisition::PlotCoordinates& coordinates
     drawDeviceSegment(view, deviceX0, deviceY0, deviceX1, deviceY1, color);
 }
 
-void renderEverySegment(PixelView view, const acquisition::PlotCoordinates& coordinates,
-                        const ChannelBlock& block, const uint32_t* colors) {
+void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
+                        const uint32_t* colors) {
     const int channels = block.channelCount;
     for (int channel = 0; channel < channels; ++channel) {
         for (int k = 0; k + 1 < block.samplesPerChannel; ++k) {
@@ -248,7 +248,7 @@ bool rendererPathRuns(RendererPath path) {
     case RendererPath::Sse2:
         return XSCALE_SSE2 != 0;
     case RendererPath::Avx2: {
-        static const bool runs = XSCALE_AVX2 != 0 && acquisition::processorHasAvx2();
+        static const bool runs = XSCALE_AVX2 != 0 && processor::hasAvx2();
         return runs;
     }
     }
@@ -271,8 +271,8 @@ RendererPath fastestRendererPath() {
 WaveformRenderer::WaveformRenderer(RendererPath path)
     : path_(rendererPathRuns(path) ? path : fastestRendererPath()) {}
 
-void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates& coordinates,
-                              const ChannelBlock& block, const uint32_t* colors) {
+void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
+                              const uint32_t* colors) {
     const int channels = block.channelCount;
     const int count = block.samplesPerChannel;
     if (!isDrawable(view) || channels <= 0 || count < 2 || !(coordinates.left < coordinates.right)) {
@@ -373,4 +373,4 @@ void WaveformRenderer::render(PixelView view, const acquisition::PlotCoordinates
     }
 }
 
-} // namespace xscale::ui
+} // namespace xscale::display

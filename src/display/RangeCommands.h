@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace xscale::ui {
+namespace xscale::display {
 
 // The typed text as a number, or nothing when it is not a decimal number ("", "0.1s", "nan", "inf").
 // A number too large for a double reads as +-infinity, one too small as zero.
@@ -64,4 +64,4 @@ inline constexpr double kLargestRange = 1e6;
 // Half the plot's height in volts, from kSmallestRange to kLargestRange; anything else is OutOfRange.
 RangeResult rangeFromText(std::string_view text);
 
-} // namespace xscale::ui
+} // namespace xscale::display

@@ -1,8 +1,8 @@
-#include "ui/ChannelAverages.h"
+#include "display/ChannelAverages.h"
 
 #include <charconv>
 
-namespace xscale::ui {
+namespace xscale::display {
 
 bool channelMeans(const acquisition::AcquisitionState& state, ChannelMeans& means) {
     const acquisition::ChannelSums& sums = state.VoltSums;
@@ -26,4 +26,4 @@ std::string formatVolts(double volts) {
     return text + "V";
 }
 
-} // namespace xscale::ui
+} // namespace xscale::display

@@ -11,7 +11,7 @@
 //   dropped. Any coordinates and any volts are safe; the fast renderer draws the same pixels for any
 //   coordinates and any volts but NaN.
 
-#include "acquisition/PlotCoordinates.h"
+#include "display/PlotCoordinates.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace xscale::ui {
+namespace xscale::display {
 
 // The rows one channel shows in one column, and its colour: what the fast renderer paints.
 struct ColumnPiece {
@@ -50,13 +50,13 @@ struct ChannelBlock {
 };
 
 // Draws one segment between two user points, in any direction, by the line rule above.
-void drawSegment(PixelView view, const acquisition::PlotCoordinates& coordinates, double x0, double y0,
-                 double x1, double y1, uint32_t color);
+void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, double y0, double x1,
+                 double y1, uint32_t color);
 
 // The plain picture: for each channel from 0 upwards, every segment from (k, v[k]) to (k + 1, v[k + 1]),
 // one after another. Slow; the fast renderer is held against it.
-void renderEverySegment(PixelView view, const acquisition::PlotCoordinates& coordinates,
-                        const ChannelBlock& block, const uint32_t* colors);
+void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
+                        const uint32_t* colors);
 
 // The ways the fast renderer can run, slowest first; each draws the same pixels. Plain C++ runs
 // everywhere, SSE2 in every x86 build, AVX2 in x86 builds on a processor that has it.
@@ -83,7 +83,7 @@ public:
 
     RendererPath path() const { return path_; }
 
-    void render(PixelView view, const acquisition::PlotCoordinates& coordinates, const ChannelBlock& block,
+    void render(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
                 const uint32_t* colors);
 
 private:
@@ -97,4 +97,4 @@ private:
     std::vector<RowRun> takenRows_;      // the rows that channels have taken in the column being painted
 };
 
-} // namespace xscale::ui
+} // namespace xscale::display

@@ -1,11 +1,11 @@
-#include "ui/RangeCommands.h"
+#include "display/RangeCommands.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace xscale::ui {
+namespace xscale::display {
 
 namespace {
 
@@ -158,4 +158,4 @@ RangeResult rangeFromText(std::string_view text) {
     return {RangeVerdict::Accepted, *volts};
 }
 
-} // namespace xscale::ui
+} // namespace xscale::display

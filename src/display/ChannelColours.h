@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace xscale::ui {
+namespace xscale::display {
 
 inline constexpr std::array<acquisition::Colour, 16> kStandardColours = {
     0xff000000, 0xff000080, 0xff008000, 0xff008080, 0xff800000, 0xff800080, 0xff808000, 0xffc0c0c0,
@@ -19,4 +19,4 @@ inline constexpr std::array<const char*, 16> kStandardColourNames = {
     "灰色", "亮蓝色", "亮绿色", "亮青色", "亮红色", "亮品红色", "亮黄色", "亮白色",
 };
 
-} // namespace xscale::ui
+} // namespace xscale::display

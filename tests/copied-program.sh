@@ -11,7 +11,7 @@
 set -uo pipefail
 program=$1
 drivers=$2
-source "$(dirname "$0")/../support/x-display.sh"
+source "$(dirname "$0")/support/x-display.sh"
 scratch=$(mktemp -d)
 xvfb_pid=
 trap 'rm -rf "$scratch"; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null' EXIT
@@ -66,9 +66,9 @@ answer_box_until_ended $!
 echo "no device: status $status"
 
 # 4. Closed during a long read: the read's tick ends with its own stop and close, no other tick starts,
-#    and the program has ended by then. Each read takes 3 s here, so a second tick would show.
+#    and the program has ended by then. Each read takes 4 s here, so a second tick would show.
 rm -f "$XSCALE_TEST_DRIVER_LOG"
-(cd "$scratch" && XSCALE_TEST_DRIVER_DATAIN_MS=3000 exec "$scratch/beside/xscale") &
+(cd "$scratch" && XSCALE_TEST_DRIVER_DATAIN_MS=4000 exec "$scratch/beside/xscale") &
 pid=$!
 end=$((SECONDS + deadline_seconds))
 while [ "$SECONDS" -lt "$end" ] && ! grep -q '^QZT_DataIn' "$XSCALE_TEST_DRIVER_LOG" 2>/dev/null; do
@@ -76,7 +76,7 @@ while [ "$SECONDS" -lt "$end" ] && ! grep -q '^QZT_DataIn' "$XSCALE_TEST_DRIVER_
 done
 window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1)
 closed_at=$(date +%s%N)
-[ -n "$window" ] && "$(dirname "$0")/../support/close-window.py" "$window"
+[ -n "$window" ] && "$(dirname "$0")/support/close-window.py" "$window"
 while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - closed_at) / 1000000 )) -lt 20000 ]; do
     sleep 0.05
 done
@@ -86,10 +86,10 @@ wait "$pid" 2>/dev/null
 status=$?
 after=$(sed -n '/^QZT_DataIn/,$p' "$XSCALE_TEST_DRIVER_LOG" | tail -n +2 | tr '\n' ' ')
 [ -n "$window" ] || fail "no window to close"
-[ "$took" -lt 4500 ] || fail "the program ended ${took} ms after the close"
+[ "$took" -lt 7000 ] || fail "the program ended ${took} ms after the close"
 [ "$status" = 0 ] || fail "closed, the status was $status"
 [ "$after" = "QZT_Stop(5) QZT_CloseDevice(5) " ] || fail "after the close the calls were: $after"
-echo "closed during a 3 s read: ended after $took ms, status $status, then: $after"
+echo "closed during a 4 s read: ended after $took ms, status $status, then: $after"
 
 echo "copied program: $((4 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,12 +1,12 @@
-#include "acquisition/Processor.h"
+#include "processor/Processor.h"
 
 #if XSCALE_AVX2 && defined(_MSC_VER)
 #include <intrin.h>
 #endif
 
-namespace xscale::acquisition {
+namespace xscale::processor {
 
-bool processorHasAvx2() {
+bool hasAvx2() {
 #if XSCALE_AVX2 && defined(_MSC_VER)
     int registers[4];
     __cpuid(registers, 0);
@@ -31,4 +31,4 @@ bool processorHasAvx2() {
 #endif
 }
 
-} // namespace xscale::acquisition
+} // namespace xscale::processor

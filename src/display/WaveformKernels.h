@@ -8,8 +8,8 @@
 // WaveformRendererAvx2.cpp includes it inside a region compiled for AVX2, having included its headers
 // first, so that no library code is compiled for AVX2 there.
 
-#include "acquisition/Processor.h"
-#include "ui/WaveformRenderer.h"
+#include "display/WaveformRenderer.h"
+#include "processor/Processor.h"
 
 #include <bit>
 #include <cfloat>
@@ -20,7 +20,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace xscale::ui {
+namespace xscale::display {
 
 // The vertical mapping and the image's last row, as the kernels need them.
 struct SpanSetup {
@@ -450,4 +450,4 @@ template <class V> constexpr ColumnKernels kernelsFor() {
 
 } // namespace
 
-} // namespace xscale::ui
+} // namespace xscale::display

@@ -1,4 +1,4 @@
-#include "ui/WaveformRenderer.h"
+#include "display/WaveformRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +40,15 @@ void operator delete(void* memory, std::size_t) noexcept {
 
 namespace {
 
-using xscale::acquisition::PlotCoordinates;
-using xscale::ui::ChannelBlock;
-using xscale::ui::drawSegment;
-using xscale::ui::PixelView;
-using xscale::ui::RendererPath;
-using xscale::ui::rendererPathName;
-using xscale::ui::rendererPathRuns;
-using xscale::ui::renderEverySegment;
-using xscale::ui::WaveformRenderer;
+using xscale::display::ChannelBlock;
+using xscale::display::drawSegment;
+using xscale::display::PixelView;
+using xscale::display::PlotCoordinates;
+using xscale::display::RendererPath;
+using xscale::display::rendererPathName;
+using xscale::display::rendererPathRuns;
+using xscale::display::renderEverySegment;
+using xscale::display::WaveformRenderer;
 
 constexpr uint32_t kBackground = 0xff0090f8;
 constexpr uint32_t kColors[16] = {0xff000000, 0xffff0000, 0xff00ff00, 0xffffff00, 0xff800080, 0xff00ffff,
@@ -361,7 +361,7 @@ std::string fixtureName(const testing::TestParamInfo<FastMatchesEverySegment::Pa
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FastMatchesEverySegment,
                          testing::Combine(testing::ValuesIn(kFixtures), testing::Values(2, 4, 8, 16),
-                                          testing::ValuesIn(xscale::ui::kRendererPaths)),
+                                          testing::ValuesIn(xscale::display::kRendererPaths)),
                          fixtureName);
 
 // The path-by-path tests below.
@@ -370,7 +370,7 @@ protected:
     void SetUp() override { skipUnlessItRuns(GetParam()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, EveryPath, testing::ValuesIn(xscale::ui::kRendererPaths),
+INSTANTIATE_TEST_SUITE_P(Paths, EveryPath, testing::ValuesIn(xscale::display::kRendererPaths),
                          [](const testing::TestParamInfo<RendererPath>& info) {
                              return std::string(rendererPathName(info.param));
                          });
@@ -538,14 +538,14 @@ TEST_P(EveryPath, AnyCoordinatesAndVoltsStaySafe) {
 }
 
 TEST(RendererPaths, TheFastestThatRunsIsChosenAndEachIsFoundByName) {
-    for (const RendererPath path : xscale::ui::kRendererPaths) {
-        EXPECT_EQ(xscale::ui::rendererPathNamed(rendererPathName(path)), path);
-        EXPECT_TRUE(!rendererPathRuns(path) || path <= xscale::ui::fastestRendererPath())
+    for (const RendererPath path : xscale::display::kRendererPaths) {
+        EXPECT_EQ(xscale::display::rendererPathNamed(rendererPathName(path)), path);
+        EXPECT_TRUE(!rendererPathRuns(path) || path <= xscale::display::fastestRendererPath())
             << rendererPathName(path) << " runs but a slower path was chosen";
     }
-    EXPECT_EQ(xscale::ui::rendererPathNamed("avx2"), std::nullopt);
+    EXPECT_EQ(xscale::display::rendererPathNamed("avx2"), std::nullopt);
     EXPECT_TRUE(rendererPathRuns(RendererPath::Plain));
-    EXPECT_EQ(WaveformRenderer().path(), xscale::ui::fastestRendererPath());
+    EXPECT_EQ(WaveformRenderer().path(), xscale::display::fastestRendererPath());
 }
 
 TEST(WaveformRenderer, AllocatesNothingOnceWarm) {

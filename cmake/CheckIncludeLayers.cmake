@@ -1,0 +1,53 @@
+# Fails when an include runs upwards: the program is layered driver and processor, then acquisition, then
+# display, then ui, and main.cpp above them all, and each folder of src/ (and the tests' folder of the
+# same name) includes only from the folders listed for it below. Qt only in ui/, so that everything below
+# builds and runs without it, as the Windows suites do. The simulated device sees only the driver's
+# declarations. Run by CTest:
+#   cmake -DXSCALE_ROOT=<repository> -P cmake/CheckIncludeLayers.cmake
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(XSCALE_ROOT "${XSCALE_ROOT}" ABSOLUTE)
+
+set(driver_may_include driver)
+set(processor_may_include processor)
+set(acquisition_may_include driver processor acquisition)
+set(display_may_include ${acquisition_may_include} display)
+set(ui_may_include ${display_may_include} ui)
+set(sim_may_include driver)
+set(folders driver processor acquisition display ui sim)
+
+set(faults "")
+foreach(folder IN LISTS folders)
+    if(folder STREQUAL sim)
+        set(trees ${XSCALE_ROOT}/sim ${XSCALE_ROOT}/tests/sim)
+    else()
+        set(trees ${XSCALE_ROOT}/src/${folder} ${XSCALE_ROOT}/tests/${folder})
+    endif()
+    set(files "")
+    foreach(tree IN LISTS trees)
+        file(GLOB_RECURSE found ${tree}/*.h ${tree}/*.cpp ${tree}/*.c)
+        list(APPEND files ${found})
+    endforeach()
+    foreach(file IN LISTS files)
+        file(RELATIVE_PATH shown ${XSCALE_ROOT} ${file})
+        file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
+        foreach(line IN LISTS includes)
+            string(STRIP "${line}" line)
+            if(line MATCHES "include[ \t]*\"([A-Za-z_]+)/")
+                set(included ${CMAKE_MATCH_1})
+                if(included IN_LIST folders AND NOT included IN_LIST ${folder}_may_include)
+                    list(JOIN ${folder}_may_include ", " allowed)
+                    list(APPEND faults "${shown}: ${line} (${folder}/ includes only from ${allowed})")
+                endif()
+            elseif(line MATCHES "include[ \t]*<Q" AND NOT folder STREQUAL ui)
+                list(APPEND faults "${shown}: ${line} (only ui/ includes Qt)")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+foreach(fault IN LISTS faults)
+    message("${fault}")
+endforeach()
+if(faults)
+    message(FATAL_ERROR "Includes that run upwards, or Qt outside ui/: see above.")
+endif()

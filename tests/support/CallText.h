@@ -1,0 +1,41 @@
+#pragma once
+// A driver call as the fakes record it and the logging driver logs it: "QZT_DataIn(samples, 4352, 7)",
+// each number by its value and each buffer by its parameter's name.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+// A parenthesised list of QZT_DRIVER_FUNCTIONS without its parentheses: XSCALE_UNWRAP (a, b) is a, b.
+#define XSCALE_UNWRAP(...) __VA_ARGS__
+
+namespace xscale::fakes {
+
+// `argumentNames` is the call's arguments as the list spells them, "(samples, count, handle)".
+template <typename... Arguments>
+std::string callText(std::string_view name, std::string_view argumentNames, const Arguments&... arguments) {
+    argumentNames = argumentNames.substr(1, argumentNames.size() - 2);
+    std::string text = std::string(name) + "(";
+    const auto append = [&](const auto& argument) {
+        const std::size_t comma = std::min(argumentNames.find(','), argumentNames.size());
+        std::string_view argumentName = argumentNames.substr(0, comma);
+        argumentNames.remove_prefix(std::min(comma + 1, argumentNames.size()));
+        while (argumentName.starts_with(' ')) {
+            argumentName.remove_prefix(1);
+        }
+        if (text.back() != '(') {
+            text += ", ";
+        }
+        if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(argument)>>) {
+            text += argumentName;
+        } else {
+            text += std::to_string(argument);
+        }
+    };
+    (append(arguments), ...);
+    return text + ")";
+}
+
+} // namespace xscale::fakes
