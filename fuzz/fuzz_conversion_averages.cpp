@@ -1,7 +1,7 @@
 // A raw block of any 32-bit values, through the tick's conversion, the channel means, their text and the
-// fast waveform renderer on each of its paths that runs here: every volt is the documented formula, every
-// mean the documented sum, every text its mean to five places, and every fast picture is the plain one,
-// pixel for pixel.
+// fast waveform renderer on each of its paths that runs here: only what the read delivered is converted
+// and shown, every volt is the documented formula, every mean the documented sum, every text its mean to
+// five places, and every fast picture is the plain one, pixel for pixel.
 //
 // Input: byte 0 picks the channel count (2, 4, 8, 16), byte 1 the image (bit 0: its size, bit 1: padding
 // at the end of each row), bytes 2-33 the plot coordinates left, top, right, bottom as doubles, low byte
@@ -106,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     state.LeadInCount = acquisition::kLeadInCount;
     state.SampleCount = static_cast<int32_t>(entries);
     state.FullScaleVolts = 0.0;
+    // Nothing shown yet, as in a fresh window: a read that brings nothing leaves nothing to average.
+    state.VoltSums = acquisition::ChannelSums{};
 
     fakes::RecordingDriver driver;
     driver.fillSamples = [&](int32_t* samples, int32_t count) {
@@ -115,8 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     };
     FUZZ_CHECK(acquisition::acquireBlock(driver, state) == acquisition::DeviceOutcome::Done);
 
-    const int32_t samples = static_cast<int32_t>(entries) / channels;
-    FUZZ_CHECK(acquisition::samplesPerChannel(state) == samples);
+    FUZZ_CHECK(acquisition::samplesPerChannel(state) == static_cast<int32_t>(entries) / channels);
+    // The entries at the end that still hold the not-delivered mark did not come, a last sample of
+    // INT32_MIN among them; what came is converted, shown and averaged in whole samples of every channel.
+    std::size_t delivered = entries;
+    while (delivered > 0 && raw[delivered - 1] == acquisition::kNotDelivered) {
+        --delivered;
+    }
+    const int32_t samples = static_cast<int32_t>(delivered) / channels;
+    FUZZ_CHECK(state.LastRead.samplesPerChannel == samples);
+    FUZZ_CHECK(state.VoltSums.samples == samples);
     const std::size_t converted = static_cast<std::size_t>(samples) * channels;
     for (std::size_t i = 0; i < converted; ++i) {
         FUZZ_CHECK(state.Volts[i] == static_cast<double>(raw[i]) / 65536.0 / 128.0 * 5.16);
