@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace xscale;
 using driver::AnsiCodePage;
@@ -68,7 +69,8 @@ TEST(GetInformation, ShowsTheDevicesMultiLineText) {
     EXPECT_EQ(shown, u"Model: QZT-DAQ-04\r\nSerial: 17\r\nFirmware: 2.1");
     EXPECT_EQ(driver.textsHandedIn.at(0).bytes, std::string(2048, '\0'));
     EXPECT_TRUE(driver.textsHandedIn.at(0).terminated);
-    EXPECT_EQ(state.DeviceInfo.length(), 2048u);
+    // Kept in the state, at its 2048 characters, as the call left it.
+    EXPECT_EQ(state.DeviceInfo.characters(), shown + std::u16string(2048 - shown.size(), u'\0'));
 }
 
 TEST(SesUserInformation, HandsTheFixedTextPaddedTo500EveryTime) {
@@ -92,5 +94,5 @@ TEST(SesUserInformation, ShowsTheTextAsTheCallLeftIt) {
     acquisition::setUserInformation(driver, state, AnsiCodePage(kAscii),
                                     [&](const FixedText& text) { shown = std::u16string(text.shown()); });
     EXPECT_EQ(shown, u"Takenis a VB test.");
-    EXPECT_EQ(state.UserInfo.characters().size(), 500u);
+    EXPECT_EQ(state.UserInfo.characters(), u"Takenis a VB test." + std::u16string(482, u' '));
 }
