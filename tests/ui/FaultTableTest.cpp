@@ -62,6 +62,7 @@ private slots:
         const QString any = QStringLiteral("any");
         const QString noData = QString::fromUtf8("没有收到数据");
         const QString incomplete = incompleteBlock();
+        const QString driverFile = QString::fromLatin1(driver::kDriverFileName);
         // clang-format off
         QTest::newRow("device absent at start-up")       << "sim" << QStringList{"QZT_SIM_ABSENT=1"} << Action::StartUp << 4 << kNoHardware << noHardware << none << true;
         QTest::newRow("unplugged before the first tick") << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=1"} << Action::Ticks << 4 << kNoHardware << noHardware << none << true;
@@ -82,7 +83,7 @@ private slots:
         QTest::newRow("texts fill every byte, user")     << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::SesUserInformation << 4 << "Thie is a VB test." << 0 << none << true;
         QTest::newRow("library lacks QZT_DataIn")        << "without-QZT_DataIn" << QStringList{} << Action::Ticks << 8 << "QZT_DataIn" << missing << none << true;
         QTest::newRow("library lacks the uncalled two")  << "without-uncalled" << QStringList{} << Action::Ticks << 8 << none << 0 << none << true;
-        QTest::newRow("no library anywhere")             << "none" << QStringList{} << Action::StartUp << 4 << "QZT Driver _STD" << missing << none << true;
+        QTest::newRow("no library anywhere")             << "none" << QStringList{} << Action::StartUp << 4 << driverFile << missing << none << true;
         // clang-format on
     }
 

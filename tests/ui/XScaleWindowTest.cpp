@@ -459,18 +459,6 @@ private slots:
         QCOMPARE(window.exitStatus(), ui::XScale::kNoHardwareStatus);
     }
 
-    void aMissingLibraryIsNamedInABoxAndEndsWithAFailureStatus() {
-        QTemporaryDir empty;
-        driver::DriverLibrary library(empty.path().toStdString());
-        AnsweringBoxes boxes;
-        ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
-        window.load();
-        QCOMPARE(boxes.shown.size(), 1);
-        QVERIFY(boxes.shown[0].contains(QStringLiteral("QZT Driver _STD.so")));
-        QVERIFY(window.hasEnded());
-        QCOMPARE(window.exitStatus(), ui::XScale::kDriverMissingStatus);
-    }
-
     // Why a library would not load, as the binding reports it on Windows: of the other width, or the
     // system's own text with its number.
     void aLibraryThatWillNotLoadSaysWhyInItsBox_data() {
