@@ -1,95 +1,280 @@
 #!/usr/bin/env bash
-# The real program, copied to folders of its own as a user would install it, on an X display of its own
-# (Xvfb), its boxes answered with the keyboard:
-#   1. with a driver library of that name beside the copy, start-up makes exactly the probe's three calls;
-#   2. with the library only in the working directory, it is not loaded: a box names the file and the
-#      program ends with status 1 once the box is answered;
-#   3. with a device that does not answer, the no-hardware box shows, and the program has ended (status
-#      2) once it is answered;
-#   4. closed during a long read, it ends once that read's tick is done, with no call after its own.
-# Usage: copied-program.sh <xscale executable> <folder of the logging driver>
+# The program as a user runs it: copied into a fresh folder with a library of the driver's name beside
+# it, only in the working directory, or nowhere, and started on an X display of its own (Xvfb), its boxes
+# answered with the keyboard and its texts read as a user could copy them (Ctrl+C on a message box,
+# Ctrl+A Ctrl+C in a text box). One table of cases serves the Linux program and the 32-bit xscale.exe,
+# unpacked from its zip and run under Wine; CTest makes each case a test (tests/CMakeLists.txt).
+#   copied-program.sh CASE linux <xscale> <simulated device> <folder of the test drivers>
+#   copied-program.sh CASE windows <zip> <folder of the test drivers>
+#
+# The libraries: sim, the simulated device (on Windows the zip's own); logging, the test driver, which
+# logs each call to $XSCALE_TEST_DRIVER_LOG and makes $XSCALE_TEST_DRIVER_LOADED when it is loaded, and
+# whose settings are the XSCALE_TEST_DRIVER_* ones; other-width, a library of the driver's name for the
+# other width. A case shows the window "Form1" (and the test ends the program, unless a status is given),
+# or a box "XScale", which is answered, and then ends with its status; Windows copies a message box's text
+# with Ctrl+C, so there the box's text is held to the case's too. What else a case checks is in its
+# function below, run while the window is up, or once a box has been answered and the program has ended.
+: <<'CASES'
+| case                         | runs on | program  | library               | settings                          | shows          | status
+| window                       | all     | copy     | beside sim            | -                                 | window         | -
+| probe                        | all     | copy     | beside logging        | -                                 | window         | -
+| no-device                    | all     | copy     | beside logging        | XSCALE_TEST_DRIVER_OPEN=-1        | no-hardware    | 2
+| no-library                   | all     | copy     | none                  | -                                 | missing        | 1
+| library-in-working-directory | all     | copy     | working-dir logging   | -                                 | missing        | 1
+| library-of-the-other-width   | windows | copy     | beside other-width    | -                                 | other-width    | 1
+| relinked                     | windows | relinked | beside sim            | -                                 | window         | -
+| closed-during-a-long-read    | all     | copy     | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | window         | 0
+CASES
 set -uo pipefail
-program=$1
-drivers=$2
-source "$(dirname "$0")/support/x-display.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+name=$1
+platform=$2
+row=$(grep -E "^\| $name +\|" "$0" | head -n 1)
+[ -n "$row" ] || { echo "copied-program: no case $name" >&2; exit 2; }
+IFS='|' read -r _ _ _ program library settings shows expected_status <<<"$row"
+read -r program <<<"$program"
+read -r placement library <<<"$library"
+read -r -a settings <<<"$settings"
+[ "${settings[0]}" != - ] || settings=()
+read -r shows <<<"$shows"
+read -r expected_status <<<"$expected_status"
+
+source "$here/support/x-display.sh"
+deadline_seconds=90
 scratch=$(mktemp -d)
+pid=
 xvfb_pid=
-trap 'rm -rf "$scratch"; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null' EXIT
-start_private_display || exit 1
-export XSCALE_TEST_DRIVER_LOG=$scratch/calls.log
-# On the X display, whatever platform the rest of the suite runs offscreen on.
-export QT_QPA_PLATFORM=xcb
 failures=0
 fail() {
     echo "FAILED: $*"
     failures=$((failures + 1))
 }
 
-# Slow start-ups (a sanitizer build on a busy two-core machine) must not read as failures: every wait
-# below runs until its deadline, not for a fixed number of tries.
-deadline_seconds=90
+case $platform in
+linux)
+    built_program=$3 sim=$4 drivers=$5
+    driver_file="QZT Driver _STD.so"
+    box_copies=no
+    # On the X display, whatever platform the rest of the suite runs offscreen on.
+    export QT_QPA_PLATFORM=xcb
+    # A fresh folder with a copy of the program; echoes the folder.
+    copy_program() {
+        mkdir -p "$scratch/program"
+        cp "$built_program" "$scratch/program/xscale"
+        echo "$scratch/program"
+    }
+    library_file() {
+        case $1 in
+        sim) echo "$sim" ;;
+        *) echo "$drivers/$1/$driver_file" ;;
+        esac
+    }
+    # Starts the program in folder $1 from working directory $2, with settings NAME=VALUE after them.
+    start() {
+        local folder=$1 workdir=$2
+        shift 2
+        (cd "$workdir" && exec env "$@" "$folder/xscale") >>"$scratch/program.log" 2>&1 &
+        pid=$!
+    }
+    end_program() {
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    }
+    ;;
+windows)
+    zip=$3 drivers=$4
+    out=$(dirname "$zip")
+    zip_folder=$(basename "$zip" .zip)
+    driver_file="QZT Driver _STD.dll"
+    box_copies=yes
+    screenshot=$out/xscale-windows-x86-wine.png
+    # Qt's own platform for Windows, a prefix of the program's own, and a UTF-8 locale for the texts that
+    # pass through the clipboard.
+    unset QT_QPA_PLATFORM
+    export WINEPREFIX=$out/wineprefix XSCALE_WINE_LOCALE=C.UTF-8
+    [ -f "$zip" ] || { echo "copied-program: no $zip; scripts/build-windows.sh makes it" >&2; exit 1; }
+    unpack() {
+        mkdir -p "$1"
+        (cd "$1" && cmake -E tar xf "$zip")
+        echo "$1/$zip_folder"
+    }
+    copy_program() {
+        if [ "$program" = relinked ]; then
+            mkdir -p "$scratch/program"
+            cp "$out/relink-check/xscale.exe" "$scratch/program/"
+            echo "$scratch/program"
+        else
+            unpack "$scratch/program"
+        fi
+    }
+    library_file() {
+        case $1 in
+        sim) echo "$(unpack "$scratch/zip")/simulated-device/$driver_file" ;;
+        *) echo "$drivers/$1/$driver_file" ;;
+        esac
+    }
+    start() {
+        local folder=$1 workdir=$2
+        shift 2
+        (cd "$workdir" && exec env XSCALE_WINE_DISPLAY="$DISPLAY" "$@" "$here/support/wine.sh" "$folder/xscale.exe") \
+            >>"$scratch/program.log" 2>&1 &
+        pid=$!
+    }
+    end_program() {
+        wineserver -k 2>/dev/null
+        wait "$pid" 2>/dev/null
+    }
+    ;;
+*)
+    echo "copied-program: no platform $platform" >&2
+    exit 2
+    ;;
+esac
 
-# 1. A library of the driver's name beside a copy of the program.
-mkdir -p "$scratch/beside"
-cp "$program" "$scratch/beside/xscale"
-cp "$drivers/QZT Driver _STD.so" "$scratch/beside/"
-(cd "$scratch" && exec "$scratch/beside/xscale") &
-pid=$!
-end=$((SECONDS + deadline_seconds))
-while [ "$SECONDS" -lt "$end" ] && [ "$(cat "$XSCALE_TEST_DRIVER_LOG" 2>/dev/null | wc -l)" -lt 3 ]; do
-    sleep 0.2
-done
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-expected=$'QZT_OpenDevice(0)\nQZT_GetDeviceDescriptor(text, 64, 5)\nQZT_CloseDevice(5)'
-probe=$(head -n 3 "$XSCALE_TEST_DRIVER_LOG" 2>/dev/null)
-[ "$probe" = "$expected" ] || fail "start-up calls were: $probe"
-echo "probe calls: $(echo "$probe" | tr '\n' ' ')"
+cleanup() {
+    [ -z "$pid" ] || end_program
+    [ "$platform" != windows ] || wineserver -k 2>/dev/null
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
 
-# 2. The library in the working directory only.
-rm -f "$XSCALE_TEST_DRIVER_LOG"
-mkdir -p "$scratch/alone" "$scratch/decoy"
-cp "$program" "$scratch/alone/xscale"
-cp "$drivers/QZT Driver _STD.so" "$scratch/decoy/"
-(cd "$scratch/decoy" && exec "$scratch/alone/xscale") &
-answer_box_until_ended $!
-[ "$status" = 1 ] || fail "with the library only in the working directory the status was $status"
-[ ! -s "$XSCALE_TEST_DRIVER_LOG" ] || fail "the library in the working directory was called"
-echo "library in the working directory only: status $status"
+export XSCALE_TEST_DRIVER_LOG=$scratch/calls.log XSCALE_TEST_DRIVER_LOADED=$scratch/loaded
+# The logging driver's calls, one a line.
+calls() {
+    [ ! -f "$XSCALE_TEST_DRIVER_LOG" ] || tr -d '\r' <"$XSCALE_TEST_DRIVER_LOG"
+}
 
-# 3. No device answers.
-rm -f "$XSCALE_TEST_DRIVER_LOG"
-(cd "$scratch" && XSCALE_TEST_DRIVER_OPEN=-1 exec "$scratch/beside/xscale") &
-answer_box_until_ended $!
-[ "$status" = 2 ] || fail "with no device the status was $status"
-[ "$(cat "$XSCALE_TEST_DRIVER_LOG")" = "QZT_OpenDevice(0)" ] || fail "with no device the calls were: $(cat "$XSCALE_TEST_DRIVER_LOG")"
-echo "no device: status $status"
+# The plot's region of window $1 (at 216, 8, 737 x 369 pixels), as a digest.
+plot_digest() {
+    import -window "$1" -crop 737x369+216+8 +repage ppm:- 2>/dev/null | sha256sum | cut -d' ' -f1
+}
 
-# 4. Closed during a long read: the read's tick ends with its own stop and close, no other tick starts,
-#    and the program has ended by then. Each read takes 4 s here, so a second tick would show.
-rm -f "$XSCALE_TEST_DRIVER_LOG"
-(cd "$scratch" && XSCALE_TEST_DRIVER_DATAIN_MS=4000 exec "$scratch/beside/xscale") &
-pid=$!
-end=$((SECONDS + deadline_seconds))
-while [ "$SECONDS" -lt "$end" ] && ! grep -q '^QZT_DataIn' "$XSCALE_TEST_DRIVER_LOG" 2>/dev/null; do
-    sleep 0.1
-done
-window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1)
-closed_at=$(date +%s%N)
-[ -n "$window" ] && "$(dirname "$0")/support/close-window.py" "$window"
-while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - closed_at) / 1000000 )) -lt 20000 ]; do
-    sleep 0.05
-done
-took=$(( ($(date +%s%N) - closed_at) / 1000000 ))
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-status=$?
-after=$(sed -n '/^QZT_DataIn/,$p' "$XSCALE_TEST_DRIVER_LOG" | tail -n +2 | tr '\n' ' ')
-[ -n "$window" ] || fail "no window to close"
-[ "$took" -lt 7000 ] || fail "the program ended ${took} ms after the close"
-[ "$status" = 0 ] || fail "closed, the status was $status"
-[ "$after" = "QZT_Stop(5) QZT_CloseDevice(5) " ] || fail "after the close the calls were: $after"
-echo "closed during a 4 s read: ended after $took ms, status $status, then: $after"
+# The window's client area, a plot that moves, and a mean such as 0.01234V in each of the first four
+# channel boxes.
+case_window() {
+    local size first second c end mean
+    sleep 2
+    size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    [ "$size" = 961x386 ] || fail "the client area is $size"
+    first=$(plot_digest "$window")
+    sleep 1
+    second=$(plot_digest "$window")
+    [ -n "$first" ] && [ "$first" != "$second" ] || fail "the plot did not change"
+    [ -z "${screenshot:-}" ] || import -window "$window" "$screenshot" 2>/dev/null
+    for c in 0 1 2 3; do
+        # The box is rewritten every tick; a copy that a tick cut short is simply taken again.
+        end=$((SECONDS + deadline_seconds))
+        mean=
+        while [ "$SECONDS" -lt "$end" ]; do
+            xdotool mousemove --window "$window" 50 $((20 + 32 * c)) click 1 >/dev/null 2>&1
+            mean=$(copied_by "$window" "ctrl+a ctrl+c")
+            [[ $mean =~ ^-?[0-9]+\.[0-9]{5}V$ ]] && break
+            sleep 0.3
+        done
+        echo "channel $c: $mean"
+        [[ $mean =~ ^-?[0-9]+\.[0-9]{5}V$ ]] || fail "channel $c's box shows \"$mean\""
+    done
+}
 
-echo "copied program: $((4 - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+# Start-up makes exactly the probe's three calls, of the library beside the program.
+case_probe() {
+    local end=$((SECONDS + deadline_seconds)) probe
+    while [ "$SECONDS" -lt "$end" ] && [ "$(calls | wc -l)" -lt 3 ]; do
+        sleep 0.2
+    done
+    probe=$(calls | head -n 3)
+    echo "probe calls: $(echo "$probe" | tr '\n' ' ')"
+    [ "$probe" = $'QZT_OpenDevice(0)\nQZT_GetDeviceDescriptor(text, 64, 5)\nQZT_CloseDevice(5)' ] ||
+        fail "the start-up calls were: $probe"
+    # Which shows that the mark the next case looks for would tell.
+    [ -e "$XSCALE_TEST_DRIVER_LOADED" ] || fail "the library left no mark of its loading"
+}
+
+case_no_device() {
+    [ "$(calls)" = "QZT_OpenDevice(0)" ] || fail "with no device the calls were: $(calls)"
+}
+
+# The library in the working directory is never loaded, let alone called.
+case_library_in_working_directory() {
+    [ ! -e "$XSCALE_TEST_DRIVER_LOADED" ] || fail "the library in the working directory was loaded"
+    [ -z "$(calls)" ] || fail "the library in the working directory was called: $(calls)"
+}
+
+# Closed during a read that takes nearly the driver's time-out, 4.95 s: the read's tick ends with its own
+# stop and close, no other tick starts, and the program has ended by then. A second tick would add as
+# long again; the bound leaves Wine 3.5 s to end a process.
+case_closed_during_a_long_read() {
+    local end=$((SECONDS + deadline_seconds)) closed_at took after
+    while [ "$SECONDS" -lt "$end" ] && ! calls | grep -q '^QZT_DataIn'; do
+        sleep 0.1
+    done
+    closed_at=$(date +%s%N)
+    "$here/support/close-window.py" "$window"
+    while kill -0 "$pid" 2>/dev/null && [ $((($(date +%s%N) - closed_at) / 1000000)) -lt 20000 ]; do
+        sleep 0.05
+    done
+    took=$((($(date +%s%N) - closed_at) / 1000000))
+    after=$(calls | sed -n '/^QZT_DataIn/,$p' | tail -n +2 | tr '\n' ' ')
+    echo "closed during a 4.95 s read: ended after $took ms, then: $after"
+    [ "$took" -lt 8500 ] || fail "the program ended $took ms after the close"
+    [ "$after" = "QZT_Stop(5) QZT_CloseDevice(5) " ] || fail "after the close the calls were: $after"
+}
+
+# What the box says, after its caption between rules of dashes.
+rule=---------------------------
+case $shows in
+no-hardware) box="$rule"$'\nXScale\n'"$rule"$'\n未检测到硬件，请检查设备连接！\n*' ;;
+missing) box="*$driver_file*" ;;
+other-width)
+    box="$rule"$'\nXScale\n'"$rule"$'\n驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，'
+    box+=$'无法加载它。\n请使用 64 位的 XScale。\n---*'
+    ;;
+esac
+
+start_private_display || exit 1
+folder=$(copy_program)
+workdir=$scratch/work
+mkdir -p "$workdir"
+case $placement in
+beside) cp "$(library_file "$library")" "$folder/" ;;
+working-dir) cp "$(library_file "$library")" "$workdir/" ;;
+esac
+start "$folder" "$workdir" "${settings[@]}"
+
+check=case_${name//-/_}
+if [ "$shows" = window ]; then
+    if window=$(window_named '^Form1$'); then
+        echo "the window Form1"
+        if declare -F "$check" >/dev/null; then
+            "$check"
+        fi
+    else
+        fail "no window Form1"
+    fi
+elif [ "$box_copies" = yes ]; then
+    text=$(box_text)
+    echo "the box: $(echo "$text" | sed -n '4,5p' | tr '\n' ' ')"
+    # shellcheck disable=SC2053
+    [[ $text == $box ]] || fail "the box said: $text"
+else
+    window_named '^XScale$' >/dev/null && echo "the box XScale" || fail "no box XScale"
+fi
+
+if [ "$expected_status" = - ]; then
+    end_program
+else
+    answer_box_until_ended "$pid"
+    echo "status $status"
+    [ "$status" = "$expected_status" ] || fail "the status was $status, not $expected_status"
+    if [ "$shows" != window ] && declare -F "$check" >/dev/null; then
+        "$check"
+    fi
+fi
+pid=
+
+if [ "$failures" -gt 0 ]; then
+    echo "the program's output:"
+    tail -n 40 "$scratch/program.log"
+    exit 1
+fi

@@ -33,7 +33,7 @@ using xscale::fakes::unsetVariable;
 
 namespace {
 
-// The build folder's layout (see tests/windows/CMakeLists.txt): bin/ holds this program and the
+// The build folder's layout (see tests/driver/CMakeLists.txt): bin/ holds this program and the
 // simulated device.
 fs::path buildFolder() {
     return executableDirectory().parent_path();

@@ -1,6 +1,8 @@
 // A driver library of the maker's file name that is not the simulated device: it appends every call to
 // the file named by XSCALE_TEST_DRIVER_LOG, answers opens with XSCALE_TEST_DRIVER_OPEN (default 5), and
-// takes XSCALE_TEST_DRIVER_DATAIN_MS milliseconds (default 0) over each read, as a long block does.
+// takes XSCALE_TEST_DRIVER_DATAIN_MS milliseconds (default 0) over each read, as a long block does. Once
+// loaded, before any call, it makes the file named by XSCALE_TEST_DRIVER_LOADED, so a test can tell
+// whether a program loaded it at all.
 // Built again with functions left out of its exports (tests/support/CMakeLists.txt), to show what a
 // library that lacks a function does, and that the program does not need the two it never calls.
 
@@ -63,6 +65,15 @@ public:
 };
 
 Answers answers;
+
+[[maybe_unused]] const bool loaded = [] {
+    if (const char* mark = std::getenv("XSCALE_TEST_DRIVER_LOADED")) {
+        if (std::FILE* file = std::fopen(mark, "w")) {
+            std::fclose(file);
+        }
+    }
+    return true;
+}();
 
 } // namespace
 

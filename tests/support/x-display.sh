@@ -1,4 +1,7 @@
-# Sourced by the tests that run the real program on an X display.
+# Sourced by the tests that run the real program on an X display of their own, with no window manager:
+# a window is given the keyboard focus directly. Every wait runs until deadline_seconds have passed, not
+# for a number of tries, so a slow start (Wine, or a sanitizer build, on a busy two-core machine) is not a
+# failure. $pid is the program's process.
 
 # start_private_display: starts an Xvfb server on a display that the server itself finds free
 # (-displayfd), exports DISPLAY and sets xvfb_pid; the caller ends it. Not xvfb-run -a, which takes the
@@ -40,4 +43,39 @@ answer_box_until_ended() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     status=running
+}
+
+# Echoes the first window whose name matches $1, waiting for it; fails if the program ends first.
+window_named() {
+    local end=$((SECONDS + deadline_seconds)) window
+    while [ "$SECONDS" -lt "$end" ]; do
+        window=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && { echo "$window"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.3
+    done
+    return 1
+}
+
+# Presses keys $2 in window $1 and echoes what they copied; empty if nothing was copied.
+copied_by() {
+    # Emptied first, so that nothing copied before can pass for this copy. xclip stays to serve it: its
+    # output must not hold our caller's command substitution open.
+    xclip -selection clipboard -i </dev/null >/dev/null 2>&1
+    timeout 5 xdotool windowfocus --sync "$1" key $2 >/dev/null 2>&1
+    sleep 0.3
+    timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'
+}
+
+# Echoes the copied text of the program's message box: its caption, text and button between rules of
+# dashes.
+box_text() {
+    local end=$((SECONDS + deadline_seconds)) window text
+    while [ "$SECONDS" -lt "$end" ]; do
+        window=$(window_named '^XScale$') || return 1
+        text=$(copied_by "$window" ctrl+c)
+        [[ $text == ---* ]] && { echo "$text"; return 0; }
+        sleep 0.5
+    done
+    return 1
 }
