@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing XScale needs on Debian 12, and only what is missing.
+# Installs what building, running and testing XScale needs on Debian 12, and only what is missing: for
+# `run`, the program's build; for `test`, also what every preset of CMakePresets.json needs.
 # Usage: scripts/setup-debian.sh [run|test]
 set -euo pipefail
 source "$(dirname "$0")/lib/packages.sh"
@@ -12,9 +13,23 @@ packages=(
     fonts-wqy-microhei
 )
 if [ "$purpose" = test ]; then
-    # A locale with a decimal comma; a real X display, a keyboard and a window manager's close request
-    # (Python's ctypes) for the copied-program test.
-    packages+=(locales xvfb xauth xdotool python3)
+    packages+=(
+        # A locale with a decimal comma; a real X display, a keyboard, a clipboard, screenshots and a
+        # window manager's close request (Python's ctypes) for the program's own cases.
+        locales xvfb xauth xdotool xclip imagemagick x11-utils python3
+        # fuzz: clang and libFuzzer.
+        clang-14 libclang-rt-14-dev
+        # windows-x86 and windows-x64: MinGW-w64, GoogleTest's source to build for Windows, and Wine,
+        # whose 32-bit half comes from Debian's i386 architecture.
+        g++-mingw-w64-i686-posix binutils-mingw-w64-i686 gcc-mingw-w64-i686-posix
+        g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64-posix googletest
+        wine wine64 wine32:i386
+        # package: a clean system to install the .deb on.
+        debootstrap dpkg-dev file
+        # scripts/test.sh reads CTest's JUnit reports.
+        libxml2-utils
+    )
+    add_architecture i386
 fi
 
 install_missing "${packages[@]}"

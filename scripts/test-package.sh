@@ -1,31 +1,28 @@
 #!/usr/bin/env bash
-# Builds the .deb with cpack, installs it on a clean Debian 12 system made with debootstrap, and starts
-# the installed program there on the installed simulated device: it must still be running after a few
-# seconds, with the driver library from its own folder bound.
+# Makes the .deb of a build with cpack, installs it on a clean Debian 12 system made with debootstrap
+# (kept in <build>/root for the next run), and starts the installed program there on the installed
+# simulated device: it must still be running after a few seconds, with the driver library from its own
+# folder bound. The package preset's test (packaging/CMakeLists.txt); needs root or sudo.
+# Usage: scripts/test-package.sh <build folder>
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-scripts/setup-debian.sh run
 source scripts/lib/packages.sh
-install_missing debootstrap dpkg-dev file
 
-build=build/package
-cmake -S . -B "$build/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXSCALE_BUILD_TESTS=OFF -DXSCALE_BUILD_BENCH=OFF
-cmake --build "$build/build"
-(cd "$build/build" && cpack)
-deb=$(ls "$build"/build/xscale_*_amd64.deb)
+build=$(cd "$1" && pwd)
+(cd "$build" && cpack >/dev/null)
+deb=$(ls "$build"/xscale_*_amd64.deb)
 
-# The same Debian mirror this machine installs from (deb822 sources or the classic list).
-mirror=$({ sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources
-           awk '$1 == "deb" { print $2 }' /etc/apt/sources.list; } 2>/dev/null | grep -v security | head -n 1 || true)
+# The same Debian mirror this machine installs from.
+mirror=$(debian_archives | cut -f1 | tr ' ' '\n' | grep -v security | head -n 1 || true)
 if [ -z "$mirror" ]; then
     echo "package: no Debian mirror found in this machine's apt sources"
     exit 1
 fi
-root="$build/root"
+root=$build/root
 if [ ! -x "$root/usr/bin/apt-get" ]; then
     as_root rm -rf "$root"
-    as_root debootstrap --variant=minbase bookworm "$root" "$mirror"
+    as_root debootstrap --variant=minbase bookworm "$root" "$mirror" >"$build/debootstrap.log" ||
+        { tail -n 40 "$build/debootstrap.log"; exit 1; }
 fi
 
 cleanup() {
@@ -35,7 +32,7 @@ trap cleanup EXIT
 as_root mount -t proc proc "$root/proc"
 as_root cp "$deb" "$root/tmp/xscale.deb"
 as_root chroot "$root" apt-get update -qq
-as_root chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/xscale.deb
+as_root chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/xscale.deb >/dev/null
 
 # Started from a working folder of its own, as a user would; it must run on until stopped.
 as_root chroot "$root" sh -c '
@@ -48,4 +45,3 @@ as_root chroot "$root" sh -c '
     kill $pid
     echo "package: the installed program runs on /usr/lib/xscale/QZT Driver _STD.so"
 '
-echo "package: 1 passed, 0 failed"

@@ -26,17 +26,52 @@ add_architecture() {
     fi
 }
 
-# Lets apt-get source fetch from the archive this machine already installs from: a deb-src entry for
-# the same URIs, suites and components as its Debian entries (deb822, as Debian 12 installs them, or the
-# classic list), and for no other archive, in a file of its own.
-enable_debian_sources() {
+# The Debian archives this machine installs from, one a line: URIs, suites, components and keyring,
+# separated by tabs. From its deb822 sources, as Debian 12 installs them, or else the classic list; no
+# other archive.
+debian_archives() {
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        awk '/^Types:/ { $0 = "Types: deb-src" } { print }' /etc/apt/sources.list.d/debian.sources |
-            as_root tee /etc/apt/sources.list.d/xscale-deb-src.sources >/dev/null
+        awk -v OFS='\t' '
+            function flush() {
+                if (types ~ /(^| )deb( |$)/) print uris, suites, components, keyring
+                types = uris = suites = components = keyring = ""
+            }
+            /^[ \t]*$/ { flush(); next }
+            /^#/ { next }
+            { field = $1; value = $0; sub(/^[^:]*:[ \t]*/, "", value) }
+            field == "Types:" { types = value }
+            field == "URIs:" { uris = value }
+            field == "Suites:" { suites = value }
+            field == "Components:" { components = value }
+            field == "Signed-By:" { keyring = value }
+            END { flush() }' /etc/apt/sources.list.d/debian.sources
     else
-        sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list |
-            as_root tee /etc/apt/sources.list.d/xscale-deb-src.list >/dev/null
+        # deb [option=value ...] URI suite component...
+        awk -v OFS='\t' '$1 == "deb" {
+            keyring = ""; first = 2
+            if ($2 ~ /^\[/) {
+                for (; first <= NF; ++first) {
+                    if ($first ~ /signed-by=/) { keyring = $first; sub(/.*signed-by=/, "", keyring); sub(/\]$/, "", keyring) }
+                    if ($first ~ /\]$/) break
+                }
+                ++first
+            }
+            components = $(first + 2)
+            for (i = first + 3; i <= NF; ++i) components = components " " $i
+            print $first, $(first + 1), components, keyring
+        }' /etc/apt/sources.list
     fi
+}
+
+# Lets apt-get source fetch from the archives this machine already installs from: a deb-src entry for
+# each of them, in a file of its own.
+enable_debian_sources() {
+    local uris suites components keyring
+    debian_archives | while IFS=$'\t' read -r uris suites components keyring; do
+        printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uris" "$suites" "$components"
+        [ -z "$keyring" ] || printf 'Signed-By: %s\n' "$keyring"
+        echo
+    done | as_root tee /etc/apt/sources.list.d/xscale-deb-src.sources >/dev/null
     as_root apt-get update -qq
 }
 
