@@ -21,4 +21,16 @@ else
     unset DISPLAY
 fi
 
+# A new prefix is made whole before any program runs in it: Wine would otherwise finish making it in the
+# background, under the first programs.
+if [ ! -e "$WINEPREFIX/.xscale-ready" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -e "$WINEPREFIX/.xscale-ready" ]; then
+            wineboot -i >/dev/null 2>&1 && wineserver -w && touch "$WINEPREFIX/.xscale-ready"
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
+
 wine "$@" | tr -d '\r'
