@@ -1,18 +1,11 @@
 #!/usr/bin/env bash
-# Builds XScale and runs every test, one CMake workflow preset (CMakePresets.json) after another:
-#   release      the suites, the program as a user runs it on an X display of its own, and the soak
-#   sanitize     the same under AddressSanitizer and UndefinedBehaviorSanitizer
-#   fuzz         the fuzz targets' kept inputs, then 30 s of fuzzing each
-#   windows-x86  the Qt-free suites as 32-bit Windows programs under Wine, and xscale.exe from its zip
-#   windows-x64  the Qt-free suites as 64-bit Windows programs under Wine
-#   package      the .deb installed on a clean Debian 12 system made with debootstrap
-# First what only a shell does: the packages, and Qt and Google Benchmark for Windows built from
+# Builds XScale and runs every test: each workflow preset of CMakePresets.json in turn (release, the
+# sanitizers, fuzzing, the Windows builds under Wine, the package; their configure presets say what each
+# holds). First what only a shell does: the packages, and Qt and Google Benchmark for Windows built from
 # Debian's source (cached, so only a machine's first run builds them). The last line adds up CTest's own
-# results, each workflow's JUnit report; the command fails if a workflow did.
+# results, each workflow's JUnit report in build/junit/; the command fails if a workflow did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-presets=(release sanitize fuzz windows-x86 windows-x64 package)
 
 scripts/setup-debian.sh test
 scripts/build-qt-windows.sh >/dev/null
@@ -20,13 +13,16 @@ scripts/build-qt-windows.sh >/dev/null
 benchmark=$(scripts/build-benchmark-windows.sh | tail -n 1)
 cmake --preset windows-x86 -Dbenchmark_DIR="$benchmark/lib/cmake/benchmark" >/dev/null
 
+mapfile -t presets < <(cmake --list-presets=workflow | sed -n 's/^  "\([^"]*\)".*/\1/p')
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+rm -rf build/junit
 failed=()
 for preset in "${presets[@]}"; do
-    rm -f "build/junit/$preset.xml"
     echo "== $preset"
+    started=$SECONDS
     cmake --workflow --preset "$preset" || failed+=("$preset")
+    echo "== $preset: $((SECONDS - started)) s"
 done
 
 # CTest's JUnit report: one testsuite with the counts of its test cases.
@@ -37,16 +33,12 @@ count() {
 }
 total_passed=0
 total_failed=0
-for preset in "${presets[@]}"; do
-    report=build/junit/$preset.xml
-    if [ ! -s "$report" ]; then
-        echo "$preset: no test results"
-        continue
-    fi
+for report in build/junit/*.xml; do
+    [ -s "$report" ] || continue
     tests=$(count tests "$report")
     bad=$(count failures "$report")
     skipped=$(($(count skipped "$report") + $(count disabled "$report")))
-    echo "$preset: $((tests - bad - skipped)) passed, $bad failed, $skipped skipped"
+    echo "$(basename "$report" .xml): $((tests - bad - skipped)) passed, $bad failed, $skipped skipped"
     total_passed=$((total_passed + tests - bad - skipped))
     total_failed=$((total_failed + bad))
 done
