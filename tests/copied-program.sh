@@ -69,13 +69,8 @@ linux)
         *) echo "$drivers/$1/$driver_file" ;;
         esac
     }
-    # Starts the program in folder $1 from working directory $2, with settings NAME=VALUE after them.
-    start() {
-        local folder=$1 workdir=$2
-        shift 2
-        (cd "$workdir" && exec env "$@" "$folder/xscale") >>"$scratch/program.log" 2>&1 &
-        pid=$!
-    }
+    program_file=xscale
+    launcher=()
     end_program() {
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
@@ -113,13 +108,8 @@ windows)
         *) echo "$drivers/$1/$driver_file" ;;
         esac
     }
-    start() {
-        local folder=$1 workdir=$2
-        shift 2
-        (cd "$workdir" && exec env XSCALE_WINE_DISPLAY="$DISPLAY" "$@" "$here/support/wine.sh" "$folder/xscale.exe") \
-            >>"$scratch/program.log" 2>&1 &
-        pid=$!
-    }
+    program_file=xscale.exe
+    launcher=("$here/support/wine.sh")
     end_program() {
         wineserver -k 2>/dev/null
         wait "$pid" 2>/dev/null
@@ -130,6 +120,14 @@ windows)
     exit 2
     ;;
 esac
+
+# Starts the program in folder $1 from working directory $2, with settings NAME=VALUE after them.
+start() {
+    local folder=$1 workdir=$2
+    shift 2
+    (cd "$workdir" && exec env "$@" "${launcher[@]}" "$folder/$program_file") >>"$scratch/program.log" 2>&1 &
+    pid=$!
+}
 
 cleanup() {
     [ -z "$pid" ] || end_program
@@ -233,6 +231,7 @@ other-width)
 esac
 
 start_private_display || exit 1
+export XSCALE_WINE_DISPLAY=$DISPLAY
 folder=$(copy_program)
 workdir=$scratch/work
 mkdir -p "$workdir"
