@@ -11,10 +11,15 @@ inline constexpr const char* kSimSettings[] = {
     "QZT_SIM_SIGNAL",   "QZT_SIM_DESCRIPTOR", "QZT_SIM_DATAIN",       "QZT_SIM_TEXT",
 };
 
-inline void unsetSimSettings() {
+// With `unset`: unsetenv, or in a Qt test qunsetenv, which takes Qt's lock on the environment, as Qt Test's
+// watchdog thread reads the environment while the first test function runs.
+template <typename Unset> void unsetSimSettings(Unset unset) {
     for (const char* name : kSimSettings) {
-        unsetenv(name);
+        unset(name);
     }
+}
+inline void unsetSimSettings() {
+    unsetSimSettings(::unsetenv);
 }
 
 } // namespace xscale::fakes

@@ -43,7 +43,7 @@ class FaultTableTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { fakes::unsetSimSettings(); }
+    void cleanup() { fakes::unsetSimSettings(qunsetenv); }
 
     void eachFaultEitherGoesOnOrEndsThroughItsBox_data() {
         QTest::addColumn<QString>("library"); // folder of the driver library: "sim", a test driver, or "none"
@@ -97,10 +97,10 @@ private slots:
         QFETCH(QString, notice);
         QFETCH(bool, blocks);
 
-        setenv("QZT_SIM_REALTIME", "0", 1);
+        qputenv("QZT_SIM_REALTIME", "0");
         for (const QString& setting : settings) {
             const QStringList parts = setting.split('=');
-            setenv(parts[0].toUtf8().constData(), parts[1].toUtf8().constData(), 1);
+            qputenv(parts[0].toUtf8().constData(), parts[1].toUtf8());
         }
         QTemporaryDir empty;
         const std::filesystem::path folder =

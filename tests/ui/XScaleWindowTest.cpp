@@ -75,9 +75,9 @@ class XScaleWindowTest : public QObject {
 
 private slots:
     void cleanup() {
-        unsetenv("XSCALE_TEST_DRIVER_OPEN");
-        unsetenv("XSCALE_TEST_DRIVER_LOG");
-        fakes::unsetSimSettings();
+        qunsetenv("XSCALE_TEST_DRIVER_OPEN");
+        qunsetenv("XSCALE_TEST_DRIVER_LOG");
+        fakes::unsetSimSettings(qunsetenv);
     }
 
     void hasEveryControlInPlaceWithItsText() {
@@ -409,7 +409,7 @@ private slots:
     void startUpThroughALibraryOfTheDriversNameBesideTheProgram() {
         QTemporaryDir scratch;
         const std::string log = (scratch.path() + "/calls.log").toStdString();
-        setenv("XSCALE_TEST_DRIVER_LOG", log.c_str(), 1);
+        qputenv("XSCALE_TEST_DRIVER_LOG", QByteArray::fromStdString(log));
         driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "logging");
         AnsweringBoxes boxes;
         ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
@@ -421,7 +421,7 @@ private slots:
     }
 
     void theNoHardwareBoxIsARealModalBoxCaptionedXScale() {
-        setenv("XSCALE_TEST_DRIVER_OPEN", "-1", 1);
+        qputenv("XSCALE_TEST_DRIVER_OPEN", "-1");
         driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "logging");
         ui::QtMessageBoxes boxes;
         ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
@@ -856,9 +856,9 @@ private slots:
 
 #ifdef XSCALE_SIM_DIR
     void showsTheSimulatedDevicesConstantsThroughTheRealBinding() {
-        setenv("QZT_SIM_CHANNELS", "8", 1);
-        setenv("QZT_SIM_SIGNAL", "dc", 1);
-        setenv("QZT_SIM_REALTIME", "0", 1);
+        qputenv("QZT_SIM_CHANNELS", "8");
+        qputenv("QZT_SIM_SIGNAL", "dc");
+        qputenv("QZT_SIM_REALTIME", "0");
         driver::DriverLibrary library{std::filesystem::path(XSCALE_SIM_DIR)};
         AnsweringBoxes boxes;
         ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
@@ -874,7 +874,7 @@ private slots:
 
     // The simulated device paces its samples to real time and gives up a read at the 5 s time-out.
     void aSpanBeyondTheTimeOutIsRefusedAndTheLongestGivenArrivesInTime() {
-        setenv("QZT_SIM_CHANNELS", "2", 1);
+        qputenv("QZT_SIM_CHANNELS", "2");
         driver::DriverLibrary library{std::filesystem::path(XSCALE_SIM_DIR)};
         fakes::BlockCountingDriver counting(library);
         AnsweringBoxes boxes;
@@ -905,7 +905,7 @@ private slots:
     // Closed during the longest block the device paces: that block's tick ends with its own stop and
     // close, and no tick starts after it.
     void closingDuringTheLongestBlockEndsWithIt() {
-        setenv("QZT_SIM_CHANNELS", "2", 1);
+        qputenv("QZT_SIM_CHANNELS", "2");
         driver::DriverLibrary library{std::filesystem::path(XSCALE_SIM_DIR)};
         struct Closing final : fakes::ForwardingDriver {
             using ForwardingDriver::ForwardingDriver;
