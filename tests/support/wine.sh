@@ -3,7 +3,7 @@
 # presets (CMAKE_CROSSCOMPILING_EMULATOR). The prefix is $WINEPREFIX, by default build/wineprefix of this
 # repository, made on its first use; a 64-bit prefix runs 32-bit programs too. No Mono or Gecko installer
 # to ask about, no debugger that would catch a crash and exit 0, no messages of Wine's own, and the
-# program's output with Windows' line ends made Unix ones, so that CTest reads GoogleTest's lists.
+# program's output, with Windows' line ends made Unix ones so that CTest reads GoogleTest's lists.
 # Without a display and in the C locale, whose code page (1252) the suites expect, unless the caller names
 # them: XSCALE_WINE_DISPLAY, an X display; XSCALE_WINE_LOCALE, a locale.
 #   tests/support/wine.sh <program.exe> [argument...]
@@ -33,4 +33,14 @@ if [ ! -e "$WINEPREFIX/.xscale-ready" ]; then
     ) 9>"$WINEPREFIX.lock"
 fi
 
-wine "$@" | tr -d '\r'
+# The Wine server and the session's own processes that a program starts outlive it, and would keep its
+# output open, which CTest reads to its end: they are given files, which the program's output is then
+# copied from.
+output=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+wine "$@" </dev/null >"$output" 2>"$errors"
+status=$?
+tr -d '\r' <"$output"
+tr -d '\r' <"$errors" >&2
+exit "$status"
