@@ -33,9 +33,12 @@ if [ ! -e "$WINEPREFIX/.xscale-ready" ]; then
     ) 9>"$WINEPREFIX.lock"
 fi
 
-# The Wine server and the session's own processes that a program starts outlive it, and would keep its
-# output open, which CTest reads to its end: they are given files, which the program's output is then
-# copied from.
+# One server for a whole run of tests, kept for a minute after its last program: one that ends between two
+# tests can refuse the next ("recvmsg: Connection reset by peer"), as 32-bit programs met now and then.
+wineserver -p60 </dev/null >/dev/null 2>&1
+
+# The session's own processes that a program starts outlive it, and would keep its output open, which
+# CTest reads to its end: they are given files, which the program's output is then copied from.
 output=$(mktemp)
 errors=$(mktemp)
 trap 'rm -f "$output" "$errors"' EXIT
