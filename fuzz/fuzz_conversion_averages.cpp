@@ -115,8 +115,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     };
     FUZZ_CHECK(acquisition::acquireBlock(driver, state) == acquisition::DeviceOutcome::Done);
 
-    const int32_t samples = static_cast<int32_t>(entries) / channels;
-    FUZZ_CHECK(acquisition::samplesPerChannel(state) == samples);
+    FUZZ_CHECK(acquisition::samplesPerChannel(state) == static_cast<int32_t>(entries) / channels);
+    // Entries equal to the mark of what was not delivered read as missing at the block's end only.
+    std::size_t delivered = entries;
+    while (delivered > 0 && raw[delivered - 1] == acquisition::kNotDelivered) {
+        --delivered;
+    }
+    const int32_t samples = static_cast<int32_t>(delivered) / channels;
+    const acquisition::BlockArrival& read = state.LastRead;
+    FUZZ_CHECK(read.samplesPerChannel == samples);
+    FUZZ_CHECK(read.arrival == (samples == acquisition::samplesPerChannel(state) ? acquisition::Arrival::Whole
+                                : samples > 0 ? acquisition::Arrival::Partial
+                                              : acquisition::Arrival::None));
+    if (read.arrival == acquisition::Arrival::None) {
+        // The last block's volts and means stay: this input has none of its own to check.
+        return 0;
+    }
     const std::size_t converted = static_cast<std::size_t>(samples) * channels;
     for (std::size_t i = 0; i < converted; ++i) {
         FUZZ_CHECK(state.Volts[i] == static_cast<double>(raw[i]) / 65536.0 / 128.0 * 5.16);
