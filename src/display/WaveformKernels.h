@@ -162,7 +162,7 @@ struct Sse2Lanes {
 };
 #endif
 
-// DeviceMapping::y on kLanes channels at once, with the same operations in the same order.
+// The line rule's device y of kLanes channels' volts at once.
 template <class V> class LaneMapping {
 public:
     using D = typename V::D;

@@ -12,24 +12,20 @@ namespace xscale::display {
 
 namespace {
 
-inline double asFloat(double value) {
-    return ScalarLanes::roundToFloat(clampTo(value, kFloatLimit));
-}
-
-// The one mapping from user to device coordinates. Monotone in each coordinate, so the extremes of a set
-// of values map to the extremes of the mapped set. Heights go through the kernels' own mapping.
+// The line rule's mapping from user to device coordinates, for the fast renderer. Monotone in each
+// coordinate, so the extremes of a set of values map to the extremes of the mapped set. Heights go
+// through the kernels' own mapping, which takes several channels at once.
 class DeviceMapping {
 public:
     DeviceMapping(const PlotCoordinates& coordinates, const PixelView& view)
         : left_(coordinates.left), right_(coordinates.right),
           width_(view.width), setup_{0, coordinates.top, static_cast<double>(view.height),
-                                     coordinates.bottom - coordinates.top, view.height - 1.0},
-          heights_(setup_) {}
+                                     coordinates.bottom - coordinates.top, view.height - 1.0} {}
 
     double x(double userX) const {
-        return clampTo((asFloat(userX) - left_) * width_ / (right_ - left_), kFar);
+        const double asFloat = ScalarLanes::roundToFloat(clampTo(userX, kFloatLimit));
+        return clampTo((asFloat - left_) * width_ / (right_ - left_), kFar);
     }
-    double y(double userY) const { return heights_.y(userY); }
 
     // The user x at which device x equals edge, for guessing only.
     double userXNear(double edge) const { return left_ + edge * (right_ - left_) / width_; }
@@ -43,56 +39,13 @@ public:
 private:
     double left_, right_, width_;
     SpanSetup setup_;
-    LaneMapping<ScalarLanes> heights_;
 };
 
-// Where edge lies along a segment with x0 < edge < x1, as a fraction of its length.
+// Where edge lies along a segment with x0 < edge < x1, as a fraction of its length, as the kernels'
+// interpolation takes it.
 inline double fractionAt(double x0, double x1, double edge) {
     return (edge - x0) / (x1 - x0);
 }
-inline double interpolate(double y0, double y1, double fraction) {
-    return y0 + (y1 - y0) * fraction;
-}
-
-// The height of the segment (x0, y0)-(x1, y1), x0 <= x1, at device x = edge. The fast renderer takes
-// fractionAt too, and its kernels interpolate with the same operations in the same order, so equal
-// inputs give bit-equal heights.
-inline double heightAt(double x0, double y0, double x1, double y1, double edge) {
-    if (edge <= x0) {
-        return y0;
-    }
-    if (edge >= x1) {
-        return y1;
-    }
-    return interpolate(y0, y1, fractionAt(x0, x1, edge));
-}
-
-// Fills rows floor(min) .. floor(max) of one column, within the image.
-inline void fillColumn(const PixelView& view, int column, double h0, double h1, uint32_t color) {
-    const int first = std::max(0, floorToInt(std::min(h0, h1)));
-    const int last = std::min(view.height - 1, floorToInt(std::max(h0, h1)));
-    if (first > last) {
-        return; // entirely above or below the image: no pointer into it either
-    }
-    uint32_t* pixel = view.pixels + first * view.stride + column;
-    for (int row = first; row <= last; ++row, pixel += view.stride) {
-        *pixel = color;
-    }
-}
-
-// The line rule on device coordinates, x0 <= x1.
-void drawDeviceSegment(const PixelView& view, double x0, double y0, double x1, double y1, uint32_t color) {
-    const int firstColumn = std::max(0, floorToInt(x0));
-    const int lastColumn = std::min(view.width - 1, floorToInt(x1));
-    for (int column = firstColumn; column <= lastColumn; ++column) {
-        const double leftEdge = column;
-        const double rightEdge = column + 1.0;
-        const double atLeft = x0 >= leftEdge ? y0 : heightAt(x0, y0, x1, y1, leftEdge);
-        const double atRight = x1 <= rightEdge ? y1 : heightAt(x0, y0, x1, y1, rightEdge);
-        fillColumn(view, column, atLeft, atRight, color);
-    }
-}
-
 // The pieces one column shows, disjoint: each channel's span from the highest channel down, a lower one
 // only in rows that no higher one has taken, so that every pixel is painted once. The taken rows are
 // kept as a few sorted runs, at most one a channel, so a channel costs about the same however many
@@ -192,34 +145,6 @@ int firstSampleAtOrAfter(const DeviceMapping& mapping, double edge, int low, int
 }
 
 } // namespace
-
-void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, double y0, double x1,
-                 double y1, uint32_t color) {
-    if (!isDrawable(view)) {
-        return;
-    }
-    const DeviceMapping mapping(coordinates, view);
-    double deviceX0 = mapping.x(x0);
-    double deviceY0 = mapping.y(y0);
-    double deviceX1 = mapping.x(x1);
-    double deviceY1 = mapping.y(y1);
-    if (deviceX1 < deviceX0) {
-        std::swap(deviceX0, deviceX1);
-        std::swap(deviceY0, deviceY1);
-    }
-    drawDeviceSegment(view, deviceX0, deviceY0, deviceX1, deviceY1, color);
-}
-
-void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
-                        const uint32_t* colors) {
-    const int channels = block.channelCount;
-    for (int channel = 0; channel < channels; ++channel) {
-        for (int k = 0; k + 1 < block.samplesPerChannel; ++k) {
-            const double* sample = block.volts + static_cast<std::ptrdiff_t>(k) * channels + channel;
-            drawSegment(view, coordinates, k, sample[0], k + 1, sample[channels], colors[channel]);
-        }
-    }
-}
 
 std::string_view rendererPathName(RendererPath path) {
     switch (path) {

@@ -1,15 +1,18 @@
 #pragma once
 // Drawing of waveforms into 32-bit pixels, without Qt, so that a tick can draw a million segments quickly.
 //
-// The line rule (both renderers, every path of the fast one, and drawSegment follow it, so the fast
-// picture is exact):
-//   Each coordinate is clamped to +-FLT_MAX and rounded to float, then mapped to device pixels in double
-//   and clamped to +-1e9 device pixels; both clamps take NaN to their lower end. A segment covers, in
-//   every pixel column c it reaches (c = floor(x0) .. floor(x1)), the rows floor(min(hA, hB)) ..
-//   floor(max(hA, hB)), where hA and hB are its heights at the two ends of its part inside [c, c + 1] (an
-//   end point's own height where the part ends at that point). Rows and columns outside the image are
-//   dropped. Any coordinates and any volts are safe; the fast renderer draws the same pixels for any
-//   coordinates and any volts but NaN.
+// The line rule. The reference renderer and every path of the fast one each follow it on their own, so
+// that the tests hold independent implementations against each other and the fast picture is exact:
+//   A user point (x, y) goes to the device point
+//     X = near((f(x) - left) * width / (right - left)),  Y = near((f(y) - top) * height / (bottom - top)),
+//   in double, each operation in the order written and none fused, where width and height are the
+//   image's, f clamps to +-FLT_MAX and rounds to float, near clamps to +-1e9 pixels, and both clamps take
+//   NaN to their lower end. A segment, its ends ordered so that X0 <= X1, covers in every pixel column c
+//   it reaches (c = floor(X0) .. floor(X1)) the rows floor(min(hA, hB)) .. floor(max(hA, hB)), where hA
+//   and hB are its heights at the two ends of its part inside [c, c + 1]: an end point's own Y where the
+//   part ends at that point, Y0 + (Y1 - Y0) * ((e - X0) / (X1 - X0)) at a column edge e that it crosses.
+//   Rows and columns outside the image are dropped. Any coordinates and any volts are safe; the fast
+//   renderer draws the same pixels for any coordinates and any volts but NaN.
 
 #include "display/PlotCoordinates.h"
 
@@ -53,8 +56,8 @@ struct ChannelBlock {
 void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, double y0, double x1,
                  double y1, uint32_t color);
 
-// The plain picture: for each channel from 0 upwards, every segment from (k, v[k]) to (k + 1, v[k + 1]),
-// one after another. Slow; the fast renderer is held against it.
+// The reference picture: for each channel from 0 upwards, every segment from (k, v[k]) to
+// (k + 1, v[k + 1]), one after another. Slow; the fast renderer is held against it.
 void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
                         const uint32_t* colors);
 
