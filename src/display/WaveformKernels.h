@@ -49,8 +49,8 @@ struct StripPaint {
 
 // A renderer path's kernels (below).
 struct ColumnKernels {
-    void (*edgeHeights)(const SpanSetup& setup, const double* before, const double* at, double fraction,
-                        double* heights);
+    void (*edgeHeights)(const SpanSetup& setup, const double* before, const double* at, double xBefore,
+                        double xAfter, double edge, double* heights);
     void (*columnRows)(const SpanSetup& setup, const double* frames, int count, const double* atLeft,
                        const double* atRight, double* minima, double* maxima, int* firstRow, int* lastRow);
     void (*paintStrip)(const StripPaint& strip);
@@ -264,8 +264,14 @@ void scanChannels(const double* frames, std::ptrdiff_t stride, int channels, int
     }
 }
 
+// The height at `fraction` of the way from y0 to y1, as the line rule computes it: the only place the
+// fast renderer interpolates, on every path.
+template <class V> typename V::D interpolate(typename V::D y0, typename V::D y1, typename V::D fraction) {
+    return V::add(y0, V::mul(V::sub(y1, y0), fraction));
+}
+
 // The heights of channels `from` onwards at a column edge that a segment crosses `fraction` of the way
-// from frame `before` to frame `at`: interpolate() on the mapped heights.
+// from frame `before` to frame `at`.
 template <class V>
 void edgeHeightsFrom(const SpanSetup& setup, int from, const double* before, const double* at,
                      double fraction, double* heights) {
@@ -273,9 +279,8 @@ void edgeHeightsFrom(const SpanSetup& setup, int from, const double* before, con
     const typename V::D along = V::set(fraction);
     int c = from;
     for (; c + V::kLanes <= setup.channels; c += V::kLanes) {
-        const auto y0 = mapping.y(V::load(before + c));
-        const auto y1 = mapping.y(V::load(at + c));
-        V::store(heights + c, V::add(y0, V::mul(V::sub(y1, y0), along)));
+        V::store(heights + c,
+                 interpolate<V>(mapping.y(V::load(before + c)), mapping.y(V::load(at + c)), along));
     }
     if constexpr (V::kLanes > 1) {
         if (c < setup.channels) {
@@ -320,10 +325,11 @@ void columnRowsFrom(const SpanSetup& setup, int from, bool hasSamples, const dou
     }
 }
 
+// Every channel's height at device x = edge, which lies strictly between the frames' device x.
 template <class V>
-void edgeHeights(const SpanSetup& setup, const double* before, const double* at, double fraction,
-                 double* heights) {
-    edgeHeightsFrom<V>(setup, 0, before, at, fraction, heights);
+void edgeHeights(const SpanSetup& setup, const double* before, const double* at, double xBefore,
+                 double xAfter, double edge, double* heights) {
+    edgeHeightsFrom<V>(setup, 0, before, at, (edge - xBefore) / (xAfter - xBefore), heights);
 }
 
 // One column's rows per channel from `count` frames (none if 0) and the edge heights where given.

@@ -41,11 +41,6 @@ private:
     SpanSetup setup_;
 };
 
-// Where edge lies along a segment with x0 < edge < x1, as a fraction of its length, as the kernels'
-// interpolation takes it.
-inline double fractionAt(double x0, double x1, double edge) {
-    return (edge - x0) / (x1 - x0);
-}
 // The pieces one column shows, disjoint: each channel's span from the highest channel down, a lower one
 // only in rows that no higher one has taken, so that every pixel is painted once. The taken rows are
 // kept as a few sorted runs, at most one a channel, so a channel costs about the same however many
@@ -248,8 +243,7 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
         if (xAfter == edge) {
             return false;
         }
-        kernels.edgeHeights(setup, sampleAt(after - 1), sampleAt(after), fractionAt(xBefore, xAfter, edge),
-                            heights);
+        kernels.edgeHeights(setup, sampleAt(after - 1), sampleAt(after), xBefore, xAfter, edge, heights);
         return true;
     };
 
