@@ -8,7 +8,6 @@
 // WaveformRendererAvx2.cpp includes it inside a region compiled for AVX2, having included its headers
 // first, so that no library code is compiled for AVX2 there.
 
-#include "display/WaveformRenderer.h"
 #include "processor/Processor.h"
 
 #include <bit>
@@ -21,6 +20,13 @@
 #endif
 
 namespace xscale::display {
+
+// The rows one channel shows in one column, and its colour: what the fast renderer paints.
+struct ColumnPiece {
+    int first;
+    int last;
+    uint32_t color;
+};
 
 // The vertical mapping and the image's last row, as the kernels need them.
 struct SpanSetup {

@@ -7,8 +7,15 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace xscale::display {
+
+// Rows first .. last of a column.
+struct RowRun {
+    int first;
+    int last;
+};
 
 namespace {
 
@@ -188,8 +195,49 @@ RendererPath fastestRendererPath() {
     return fastest;
 }
 
+// What render() works in. Kept from one call to the next and only ever grown, so that the renderer
+// allocates only for a larger image or more channels than before.
+struct WaveformRenderer::Scratch {
+    std::vector<int> firstSampleAtEdge;  // per column edge e: the first sample whose device x >= e
+    std::vector<double> minima;          // per channel: the least of a column's samples
+    std::vector<double> maxima;          // and the greatest
+    std::vector<double> crossingAtLeft;  // per channel: a segment's height where it crosses a column's left
+    std::vector<double> crossingAtRight; // and its right edge
+    std::vector<int> firstRows;          // per column of a strip and channel: the first row of the span
+    std::vector<int> lastRows;           // and the last
+    std::vector<ColumnPiece> pieces;     // per column of a strip, piecesPerColumn: what each channel shows
+    int piecesPerColumn = 0;             // disjoint, so never more than the image's rows
+    int pieceCounts[kStripColumns] = {}; // per column of a strip: how many of its pieces there are
+    std::vector<RowRun> takenRows;       // per channel: the rows taken in the column being painted
+    std::vector<uint32_t> rowEvents;     // per row of the image and one more: for paintStrip alone
+    std::vector<uint32_t> startColors;   // per row and column of a strip: for paintStrip alone
+
+    void fit(int width, int height, int channels) {
+        const auto atLeast = [](auto& scratch, int size) {
+            if (scratch.size() < static_cast<std::size_t>(size)) {
+                scratch.resize(static_cast<std::size_t>(size));
+            }
+        };
+        atLeast(firstSampleAtEdge, width + 1);
+        for (std::vector<double>* perChannel : {&minima, &maxima, &crossingAtLeft, &crossingAtRight}) {
+            atLeast(*perChannel, channels);
+        }
+        atLeast(firstRows, kStripColumns * channels);
+        atLeast(lastRows, kStripColumns * channels);
+        piecesPerColumn = std::min(height, channels * (channels + 1) / 2);
+        atLeast(pieces, kStripColumns * piecesPerColumn);
+        atLeast(takenRows, channels);
+        atLeast(rowEvents, height + 1);
+        atLeast(startColors, height * kStripColumns);
+    }
+};
+
 WaveformRenderer::WaveformRenderer(RendererPath path)
     : path_(rendererPathRuns(path) ? path : fastestRendererPath()) {}
+
+WaveformRenderer::~WaveformRenderer() = default;
+WaveformRenderer::WaveformRenderer(WaveformRenderer&&) noexcept = default;
+WaveformRenderer& WaveformRenderer::operator=(WaveformRenderer&&) noexcept = default;
 
 void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
                               const uint32_t* colors) {
@@ -198,34 +246,17 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
     if (!isDrawable(view) || channels <= 0 || count < 2 || !(coordinates.left < coordinates.right)) {
         return;
     }
+    if (!scratch_) {
+        scratch_ = std::make_unique<Scratch>();
+    }
+    Scratch& scratch = *scratch_;
+    scratch.fit(view.width, view.height, channels);
     const DeviceMapping mapping(coordinates, view);
     const SpanSetup setup = mapping.spanSetup(channels);
     const ColumnKernels& kernels = kernelsOf(path_);
     const int width = view.width;
-    const std::size_t perStrip = static_cast<std::size_t>(kStripColumns) * channels;
 
-    const auto atLeast = [](auto& scratch, std::size_t size) {
-        if (scratch.size() < size) {
-            scratch.resize(size);
-        }
-        return scratch.data();
-    };
-    int* const firstAt = atLeast(firstSampleAtEdge_, static_cast<std::size_t>(width) + 1);
-    double* const minima = atLeast(perChannel_, static_cast<std::size_t>(channels) * 4);
-    double* const maxima = minima + channels;
-    double* crossingAtLeft = maxima + channels;
-    double* crossingAtRight = crossingAtLeft + channels;
-    int* const firstRows = atLeast(stripRows_, 2 * perStrip);
-    int* const lastRows = firstRows + perStrip;
-    const int piecesPerColumn = std::min(view.height, channels * (channels + 1) / 2);
-    ColumnPiece* const pieces =
-        atLeast(pieces_, static_cast<std::size_t>(kStripColumns) * static_cast<std::size_t>(piecesPerColumn));
-    int pieceCounts[kStripColumns];
-    uint32_t* const rowEvents = atLeast(rowEvents_, static_cast<std::size_t>(view.height) + 1);
-    uint32_t* const startColors =
-        atLeast(startColors_, static_cast<std::size_t>(view.height) * kStripColumns);
-    RowRun* const taken = atLeast(takenRows_, static_cast<std::size_t>(channels));
-
+    int* const firstAt = scratch.firstSampleAtEdge.data();
     for (int edge = 0, first = 0; edge <= width; ++edge) {
         first = firstSampleAtOrAfter(mapping, edge, first, count, mapping.userXNear(edge));
         firstAt[edge] = first;
@@ -257,6 +288,8 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
         ++endColumn;
     }
 
+    double* crossingAtLeft = scratch.crossingAtLeft.data();
+    double* crossingAtRight = scratch.crossingAtRight.data();
     bool crossesLeft = firstColumn < endColumn && crossEdge(firstColumn, crossingAtLeft);
     // Spans are found for a strip of columns as wide as a cache line of pixels, then painted, so that the
     // pixels' cache lines are not pushed out by the samples between one column and the next.
@@ -273,22 +306,25 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
             }
             // Every column of the polyline has samples or crossings, so its spans are finite.
             const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(column - stripStart) * channels;
-            kernels.columnRows(setup, sampleAt(first), std::max(0, end - first),
-                               crossesLeft ? crossingAtLeft : nullptr,
-                               crossesRight ? crossingAtRight : nullptr, minima, maxima, firstRows + offset,
-                               lastRows + offset);
+            kernels.columnRows(
+                setup, sampleAt(first), std::max(0, end - first), crossesLeft ? crossingAtLeft : nullptr,
+                crossesRight ? crossingAtRight : nullptr, scratch.minima.data(), scratch.maxima.data(),
+                scratch.firstRows.data() + offset, scratch.lastRows.data() + offset);
             std::swap(crossingAtLeft, crossingAtRight);
             crossesLeft = crossesRight;
         }
         for (int column = stripStart; column < stripEnd; ++column) {
             const int j = column - stripStart;
             const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(j) * channels;
-            pieceCounts[j] = visiblePieces(firstRows + offset, lastRows + offset, channels, colors,
-                                           pieces + static_cast<std::ptrdiff_t>(j) * piecesPerColumn, taken);
+            scratch.pieceCounts[j] = visiblePieces(
+                scratch.firstRows.data() + offset, scratch.lastRows.data() + offset, channels, colors,
+                scratch.pieces.data() + static_cast<std::ptrdiff_t>(j) * scratch.piecesPerColumn,
+                scratch.takenRows.data());
         }
         kernels.paintStrip(StripPaint{view.pixels + stripStart, view.stride, stripEnd - stripStart,
-                                      stripStart + kStripColumns <= width, pieces, pieceCounts,
-                                      piecesPerColumn, rowEvents, startColors});
+                                      stripStart + kStripColumns <= width, scratch.pieces.data(),
+                                      scratch.pieceCounts, scratch.piecesPerColumn, scratch.rowEvents.data(),
+                                      scratch.startColors.data()});
     }
 }
 

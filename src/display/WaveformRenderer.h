@@ -18,24 +18,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace xscale::display {
-
-// The rows one channel shows in one column, and its colour: what the fast renderer paints.
-struct ColumnPiece {
-    int first;
-    int last;
-    uint32_t color;
-};
-
-// Rows first .. last of a column.
-struct RowRun {
-    int first;
-    int last;
-};
 
 // 32-bit pixels laid out like QImage::Format_RGB32 (0xffRRGGBB), rows top to bottom; stride in pixels.
 struct PixelView {
@@ -83,6 +70,9 @@ class WaveformRenderer {
 public:
     // A path that does not run here is replaced by the fastest that does.
     explicit WaveformRenderer(RendererPath path = fastestRendererPath());
+    ~WaveformRenderer();
+    WaveformRenderer(WaveformRenderer&&) noexcept;
+    WaveformRenderer& operator=(WaveformRenderer&&) noexcept;
 
     RendererPath path() const { return path_; }
 
@@ -90,14 +80,10 @@ public:
                 const uint32_t* colors);
 
 private:
+    struct Scratch; // in WaveformRenderer.cpp, with the kernels' types it holds
+
     RendererPath path_;
-    std::vector<int> firstSampleAtEdge_; // per column edge e: the first sample whose device x >= e
-    std::vector<double> perChannel_;     // per channel: scan extremes and edge crossings
-    std::vector<int> stripRows_;         // per column of a strip and channel: the span's first and last row
-    std::vector<ColumnPiece> pieces_;    // per column of a strip: the rows each channel shows there
-    std::vector<uint32_t> rowEvents_;    // per row of a strip: the columns starting or ending a piece
-    std::vector<uint32_t> startColors_;  // per row and column of a strip: a starting piece's colour
-    std::vector<RowRun> takenRows_;      // the rows that channels have taken in the column being painted
+    std::unique_ptr<Scratch> scratch_;
 };
 
 } // namespace xscale::display
