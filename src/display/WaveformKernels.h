@@ -49,7 +49,7 @@ struct StripPaint {
     const ColumnPiece* pieces; // column j's from j * piecesPerColumn on
     const int* pieceCounts;
     int piecesPerColumn;
-    uint32_t* rowEvents;   // one more than the image's rows, all 0, and left so
+    uint32_t* rowEvents;   // one more than the image's rows, whatever they hold: paintStrip sets them
     uint32_t* startColors; // kStripColumns per row of the image
 };
 
@@ -364,95 +364,111 @@ inline void paintByColumn(const StripPaint& strip) {
     }
 }
 
+// The rows a strip's pieces reach, and how many pixels they cover.
+struct StripExtent {
+    int firstRow;
+    int lastRow; // -1 when the strip has no pieces
+    int pixels;
+};
+
+inline StripExtent extentOf(const StripPaint& strip) {
+    StripExtent extent{1 << 30, -1, 0};
+    for (int j = 0; j < strip.columns; ++j) {
+        const ColumnPiece* pieces = strip.pieces + j * strip.piecesPerColumn;
+        for (int i = 0; i < strip.pieceCounts[j]; ++i) {
+            extent.firstRow = extent.firstRow < pieces[i].first ? extent.firstRow : pieces[i].first;
+            extent.lastRow = extent.lastRow > pieces[i].last ? extent.lastRow : pieces[i].last;
+            extent.pixels += pieces[i].last - pieces[i].first + 1;
+        }
+    }
+    return extent;
+}
+
 // Paints a strip row by row, a vector of pixels at a time, so that each row's cache line is written in
 // a few stores. A row's event bits say which columns start a piece there (low half) or end one just
 // above (high half); between events every column keeps its colour, or the image where it has no piece.
-template <class V> void paintStrip(const StripPaint& strip) {
+template <class V> void paintByRow(const StripPaint& strip, const StripExtent& extent) {
     constexpr int P = V::kPixels;
-    if constexpr (P == 1) {
+    static_assert(kStripColumns <= 16, "a row's events hold 16 columns of starts and of ends");
+    // The events are set up here for the rows this strip reaches, whatever an earlier strip left there.
+    uint32_t* const events = strip.rowEvents;
+    for (int r = extent.firstRow; r <= extent.lastRow + 1; ++r) {
+        events[r] = 0;
+    }
+    for (int j = 0; j < strip.columns; ++j) {
+        const ColumnPiece* pieces = strip.pieces + j * strip.piecesPerColumn;
+        for (int i = 0; i < strip.pieceCounts[j]; ++i) {
+            const ColumnPiece& piece = pieces[i];
+            events[piece.first] |= 1u << j;
+            events[piece.last + 1] |= 1u << (j + 16);
+            strip.startColors[piece.first * kStripColumns + j] = piece.color;
+        }
+    }
+    // Each column's colour and whether it is inside a piece stay in registers: lanes change by
+    // comparing their column numbers, since storing lanes one by one and loading the vector back
+    // would stall on every event.
+    constexpr int kVectors = kStripColumns / P;
+    typename V::P columns[kVectors];
+    typename V::P color[kVectors];
+    typename V::P mask[kVectors]; // all ones inside a piece
+    for (int v = 0; v < kVectors; ++v) {
+        columns[v] = V::columnNumbers(v * P);
+        color[v] = mask[v] = V::setPixels(0);
+    }
+    uint32_t insideBits = 0;
+    uint32_t* row = strip.pixels + extent.firstRow * strip.stride;
+    for (int r = extent.firstRow; r <= extent.lastRow; ++r, row += strip.stride) {
+        if (const uint32_t changed = events[r]; changed != 0) {
+            const uint32_t starts = changed & 0xffffu;
+            for (uint32_t ends = (changed >> 16) & ~starts; ends != 0; ends &= ends - 1) {
+                const typename V::P column = V::setPixels(static_cast<uint32_t>(std::countr_zero(ends)));
+                for (int v = 0; v < kVectors; ++v) {
+                    mask[v] = V::blendPixels(mask[v], V::setPixels(0), V::equalPixels(columns[v], column));
+                }
+            }
+            for (uint32_t bits = starts; bits != 0; bits &= bits - 1) {
+                const int j = std::countr_zero(bits);
+                const typename V::P column = V::setPixels(static_cast<uint32_t>(j));
+                const typename V::P startColor = V::setPixels(strip.startColors[r * kStripColumns + j]);
+                for (int v = 0; v < kVectors; ++v) {
+                    const typename V::P here = V::equalPixels(columns[v], column);
+                    mask[v] = V::blendPixels(mask[v], here, here);
+                    color[v] = V::blendPixels(color[v], startColor, here);
+                }
+            }
+            insideBits = (insideBits & ~(changed >> 16)) | starts;
+        }
+        if (insideBits == (1u << kStripColumns) - 1) {
+            for (int v = 0; v < kVectors; ++v) {
+                V::storePixels(row + v * P, color[v]);
+            }
+        } else if (insideBits != 0) {
+            for (int v = 0; v < kVectors; ++v) {
+                V::storePixels(row + v * P, V::blendPixels(V::loadPixels(row + v * P), color[v], mask[v]));
+            }
+        }
+    }
+}
+
+template <class V> void paintStrip(const StripPaint& strip) {
+    if constexpr (V::kPixels == 1) {
         paintByColumn(strip);
     } else {
         if (!strip.fullWidth) {
             paintByColumn(strip);
             return;
         }
-        static_assert(kStripColumns <= 16, "a row's events hold 16 columns of starts and of ends");
-        uint32_t* const events = strip.rowEvents;
-        int firstRow = 1 << 30;
-        int lastRow = -1;
-        int pixels = 0;
-        for (int j = 0; j < strip.columns; ++j) {
-            const ColumnPiece* pieces = strip.pieces + j * strip.piecesPerColumn;
-            for (int i = 0; i < strip.pieceCounts[j]; ++i) {
-                const ColumnPiece& piece = pieces[i];
-                firstRow = firstRow < piece.first ? firstRow : piece.first;
-                lastRow = lastRow > piece.last ? lastRow : piece.last;
-                pixels += piece.last - piece.first + 1;
-                events[piece.first] |= 1u << j;
-                events[piece.last + 1] |= 1u << (j + 16);
-                strip.startColors[piece.first * kStripColumns + j] = piece.color;
-            }
-        }
-        if (lastRow < 0) {
+        const StripExtent extent = extentOf(strip);
+        if (extent.lastRow < 0) {
             return;
         }
         // A row costs a few vector operations whatever it holds, a pixel by column one store: a strip
         // that covers less than a quarter of its rows is cheaper to paint by column.
-        if (4 * pixels < kStripColumns * (lastRow - firstRow + 1)) {
-            for (int r = firstRow; r <= lastRow + 1; ++r) {
-                events[r] = 0;
-            }
+        if (4 * extent.pixels < kStripColumns * (extent.lastRow - extent.firstRow + 1)) {
             paintByColumn(strip);
-            return;
+        } else {
+            paintByRow<V>(strip, extent);
         }
-        // Each column's colour and whether it is inside a piece stay in registers: lanes change by
-        // comparing their column numbers, since storing lanes one by one and loading the vector back
-        // would stall on every event.
-        constexpr int kVectors = kStripColumns / P;
-        typename V::P columns[kVectors];
-        typename V::P color[kVectors];
-        typename V::P mask[kVectors]; // all ones inside a piece
-        for (int v = 0; v < kVectors; ++v) {
-            columns[v] = V::columnNumbers(v * P);
-            color[v] = mask[v] = V::setPixels(0);
-        }
-        uint32_t insideBits = 0;
-        uint32_t* row = strip.pixels + firstRow * strip.stride;
-        for (int r = firstRow; r <= lastRow; ++r, row += strip.stride) {
-            if (const uint32_t changed = events[r]; changed != 0) {
-                events[r] = 0;
-                const uint32_t starts = changed & 0xffffu;
-                for (uint32_t ends = (changed >> 16) & ~starts; ends != 0; ends &= ends - 1) {
-                    const typename V::P column = V::setPixels(static_cast<uint32_t>(std::countr_zero(ends)));
-                    for (int v = 0; v < kVectors; ++v) {
-                        mask[v] =
-                            V::blendPixels(mask[v], V::setPixels(0), V::equalPixels(columns[v], column));
-                    }
-                }
-                for (uint32_t bits = starts; bits != 0; bits &= bits - 1) {
-                    const int j = std::countr_zero(bits);
-                    const typename V::P column = V::setPixels(static_cast<uint32_t>(j));
-                    const typename V::P startColor = V::setPixels(strip.startColors[r * kStripColumns + j]);
-                    for (int v = 0; v < kVectors; ++v) {
-                        const typename V::P here = V::equalPixels(columns[v], column);
-                        mask[v] = V::blendPixels(mask[v], here, here);
-                        color[v] = V::blendPixels(color[v], startColor, here);
-                    }
-                }
-                insideBits = (insideBits & ~(changed >> 16)) | starts;
-            }
-            if (insideBits == (1u << kStripColumns) - 1) {
-                for (int v = 0; v < kVectors; ++v) {
-                    V::storePixels(row + v * P, color[v]);
-                }
-            } else if (insideBits != 0) {
-                for (int v = 0; v < kVectors; ++v) {
-                    V::storePixels(row + v * P,
-                                   V::blendPixels(V::loadPixels(row + v * P), color[v], mask[v]));
-                }
-            }
-        }
-        events[lastRow + 1] = 0;
     }
 }
 
