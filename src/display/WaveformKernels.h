@@ -1,23 +1,13 @@
 #pragma once
 // The fast renderer's work per column, written once for every vector width: the scan for each channel's
-// extremes, its heights where segments cross a column edge, and the rows its span covers. A vector type
-// V offers V::kLanes doubles and the few operations below; V::Half is the next narrower type, which takes
-// the channels left over. The scalar type serves every build, SSE2 every x86 build, and the AVX2 source
-// file adds its own type and compiles this header for AVX2.
-//
-// WaveformRendererAvx2.cpp includes it inside a region compiled for AVX2, having included its headers
-// first, so that no library code is compiled for AVX2 there.
+// extremes, its heights where segments cross a column edge, the rows its span covers, and the painting.
+// A vector type V offers V::kLanes doubles and the few operations below; V::Half is the next narrower
+// type, which takes the channels left over. The scalar type serves every build, SSE2 every x86 build, and
+// WaveformRendererAvx2.cpp adds its own type and compiles this header for AVX2. Only the fast renderer
+// uses it: the reference renderer follows the line rule on its own.
 
-#include "processor/Processor.h"
-
-#include <bit>
-#include <cfloat>
-#include <cstddef>
-#include <cstdint>
-
-#if XSCALE_SSE2
-#include <emmintrin.h>
-#endif
+// Its only include, for the reason given there.
+#include "display/WaveformKernelIncludes.h"
 
 namespace xscale::display {
 
