@@ -324,6 +324,8 @@ BothWays renderFixtureBothWays(WaveformRenderer& renderer, const Fixture& fixtur
 }
 
 // Every renderer path is tested whatever this processor has: one it cannot run is skipped, and says so.
+// For a fixture's SetUp: GTEST_SKIP there keeps the test's body from running, while in the body it would
+// end only this function.
 void skipUnlessItRuns(RendererPath path) {
     if (!rendererPathRuns(path)) {
         GTEST_SKIP() << "the " << rendererPathName(path) << " path does not run here: "
@@ -339,11 +341,13 @@ WaveformRenderer rendererOn(RendererPath path) {
     return renderer;
 }
 
-class FastMatchesEverySegment : public testing::TestWithParam<std::tuple<Fixture, int, RendererPath>> {};
+class FastMatchesEverySegment : public testing::TestWithParam<std::tuple<Fixture, int, RendererPath>> {
+protected:
+    void SetUp() override { skipUnlessItRuns(std::get<2>(GetParam())); }
+};
 
 TEST_P(FastMatchesEverySegment, SamePixels) {
     const auto& [fixture, channels, path] = GetParam();
-    skipUnlessItRuns(path);
     const int samples =
         fixture.samplesPerChannel > 0 ? fixture.samplesPerChannel : kMillionSegments / channels;
     WaveformRenderer renderer = rendererOn(path);
