@@ -459,6 +459,15 @@ TEST(LineRule, DiagonalCoversRowsBetweenItsHeightsAtTheColumnEdges) {
     }
 }
 
+// In the column whose left edge a segment ends on, it has only its end point, at that point's own
+// height: interpolating to the edge would give 3.9999999999999996 here and light row 3 as well.
+TEST(LineRule, AnEndOnAColumnEdgeKeepsItsOwnHeightThere) {
+    GuardedImage image(8, 8);
+    drawSegment(image.view(), PlotCoordinates{0, 0, 8, 8}, 0, -5e-12, 2, 4, kColors[1]);
+    EXPECT_EQ(image.pixel(2, 4), kColors[1]);
+    EXPECT_EQ(image.pixel(2, 3), kBackground);
+}
+
 // Rows and columns round down, so a line half a pixel above or left of the image lies outside it.
 TEST(LineRule, LinesJustOutsideTheImageLightNothing) {
     const PlotCoordinates coordinates{0, 0, 8, 8}; // one user unit per device pixel
