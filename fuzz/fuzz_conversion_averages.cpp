@@ -1,13 +1,13 @@
 // A raw block of any 32-bit values, through the tick's conversion, the channel means, their text and the
 // fast waveform renderer on each of its paths that runs here: every volt is the documented formula, every
-// mean the documented sum, every text its mean to five places, and every fast picture is the plain one,
-// pixel for pixel.
+// mean the documented sum, every text its mean to five places, and every fast picture is the reference
+// renderer's, pixel for pixel.
 //
 // Input: byte 0 picks the channel count (2, 4, 8, 16), byte 1 the image (bit 0: its size, bit 1: padding
 // at the end of each row), bytes 2-33 the plot coordinates left, top, right, bottom as doubles, low byte
 // first: any values at all, so also ones no command sets; the picture is also drawn upside down. The
-// rest is the block, 32-bit values low byte first, at most 1024 of them so the plain renderer stays
-// quick.
+// rest is the block, 32-bit values low byte first, at most 1024 of them so the reference renderer
+// stays quick.
 
 #include "FuzzDriver.h"
 #include "acquisition/StartUp.h"
@@ -183,20 +183,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         return onEveryPath;
     }();
-    // As given and upside down. The fast renderer draws nothing unless left < right; the plain one
+    // As given and upside down. The fast renderer draws nothing unless left < right; the reference
     // draws whatever such coordinates give, and must stay within the image doing it.
     const Image untouched(imageWidth, imageHeight, stride);
     for (int orientation = 0; orientation < 2; ++orientation) {
-        Image plain(imageWidth, imageHeight, stride);
-        display::renderEverySegment(plain.view(), coordinates, block, colors);
+        Image reference(imageWidth, imageHeight, stride);
+        display::renderEverySegment(reference.view(), coordinates, block, colors);
         if (!(coordinates.left < coordinates.right)) {
-            FUZZ_CHECK(plain.paddingIntact(untouched));
+            FUZZ_CHECK(reference.paddingIntact(untouched));
         }
         for (display::WaveformRenderer& renderer : renderers) {
             Image fast(imageWidth, imageHeight, stride);
             renderer.render(fast.view(), coordinates, block, colors);
             FUZZ_CHECK(fast.pixels ==
-                       (coordinates.left < coordinates.right ? plain.pixels : untouched.pixels));
+                       (coordinates.left < coordinates.right ? reference.pixels : untouched.pixels));
         }
         std::swap(coordinates.top, coordinates.bottom);
     }
