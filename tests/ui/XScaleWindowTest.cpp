@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <cmath>
@@ -1074,6 +1075,42 @@ private slots:
         QVERIFY2(plot->readout().value(0).endsWith(QString::fromUtf8("无采样")),
                  qPrintable(plot->readout().value(0)));
         QCOMPARE(plot->readout().value(16), QString::fromUtf8("通道 15：—"));
+    }
+
+    // Each channel box of the device shows its channel's statistics over the last block in its tooltip,
+    // refreshed with each block while it is up; the boxes beyond the channels show none.
+    void aChannelBoxsTooltipShowsItsBlocksStatistics() {
+        RecordingDriver driver;
+        driver.fillSamples = [](int32_t* samples, int32_t count) {
+            for (int32_t i = 256; i < count; ++i) {
+                const bool even = (i - 256) / 4 % 2 == 0;
+                samples[i] =
+                    (i - 256) % 4 == 0 ? (even ? 1 << 22 : -(1 << 21)) : 0; // 2.58 V, -1.29 V in turn
+            }
+        };
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        const auto askForTooltip = [](ui::ChannelBox* box) {
+            QWidget* under = box->viewport();
+            const QPoint at = under->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, under->mapToGlobal(at));
+            QApplication::sendEvent(under, &help);
+        };
+        askForTooltip(x.Value(0));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(),
+                 QString::fromUtf8("通道 0 最近一块数据的 1024 个采样\n平均值 0.64500V\n最小值 -1.29000V\n"
+                                   "最大值 2.58000V\n峰峰值 3.87000V\n有效值 2.03967V"));
+        QVERIFY(QToolTip::text().contains(x.Value(0)->toPlainText()));
+        driver.fillSamples = constantsPerChannel(4, {1 << 23, 0, 0, 0});
+        oneMoreTick(x, driver);
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("平均值 5.16000V")), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        askForTooltip(x.Value(4));
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
     }
 
 #ifdef XSCALE_SIM_DIR
