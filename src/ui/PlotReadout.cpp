@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace xscale::ui {
 
@@ -26,7 +27,20 @@ QString text(const char* utf8) {
 }
 
 QString volts(double value) {
-    return QString::fromStdString(display::formatVolts(value));
+    const std::string shown = display::formatVolts(value);
+    return QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
+// Made once: a tick refreshes every line.
+const QString& channelName(int channel) {
+    static const auto names = [] {
+        std::array<QString, acquisition::kMaxChannels> made;
+        for (std::size_t c = 0; c < made.size(); ++c) {
+            made[c] = text("通道 %1：").arg(c);
+        }
+        return made;
+    }();
+    return names[static_cast<std::size_t>(channel)];
 }
 
 QString timeLine(const display::ColumnReading& reading) {
@@ -46,14 +60,15 @@ QString timeLine(const display::ColumnReading& reading) {
 }
 
 QString channelLine(const display::ColumnReading& reading, int channel) {
-    const QString name = text("通道 %1：").arg(channel);
+    static const QString kBetween = text(" … ");
+    const QString& name = channelName(channel);
     if (reading.holds == display::ColumnHolds::NoLine) {
-        return name + text("—");
+        return name + QChar(0x2014);
     }
     const auto c = static_cast<std::size_t>(channel);
     const QString lowest = volts(reading.lowest[c]);
     const QString highest = volts(reading.highest[c]);
-    return lowest == highest ? name + lowest : name + lowest + text(" … ") + highest;
+    return lowest == highest ? name + lowest : name + lowest + kBetween + highest;
 }
 
 } // namespace
@@ -71,50 +86,71 @@ void PlotReadout::read(const display::PlotCoordinates& coordinates, int width,
     }
 }
 
-void PlotReadout::paintCursor(QPainter& painter, const QImage& picture) const {
-    if (column_ >= 0 && column_ < picture.width()) {
-        QImage cursor = picture.copy(column_, 0, 1, picture.height());
-        for (int y = 0; y < cursor.height(); ++y) {
-            auto* pixel = reinterpret_cast<QRgb*>(cursor.scanLine(y));
-            *pixel = *pixel == PlotSurface::kBackground ? kCursor : *pixel;
-        }
-        cursor.setDevicePixelRatio(picture.devicePixelRatio());
-        painter.drawImage(QPointF(column_ / picture.devicePixelRatio(), 0.0), cursor);
+void PlotReadout::paintCursor(QPainter& painter, const QImage& picture) {
+    if (column_ < 0 || column_ >= picture.width()) {
+        return;
     }
+    if (cursor_.height() != picture.height()) {
+        cursor_ = QImage(1, picture.height(), QImage::Format_RGB32);
+    }
+    const auto* from = reinterpret_cast<const QRgb*>(picture.constBits()) + column_;
+    const qsizetype stride = picture.bytesPerLine() / 4;
+    auto* to = reinterpret_cast<QRgb*>(cursor_.bits());
+    const qsizetype step = cursor_.bytesPerLine() / 4;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb pixel = from[y * stride];
+        to[y * step] = pixel == PlotSurface::kBackground ? kCursor : pixel;
+    }
+    cursor_.setDevicePixelRatio(picture.devicePixelRatio());
+    painter.drawImage(QPointF(column_ / picture.devicePixelRatio(), 0.0), cursor_);
 }
 
-QRect PlotReadout::paintPanel(QPainter& painter, QSize plot, QPoint pointer, int reserved) const {
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int lineHeight = std::max(metrics.height(), kSwatchFrame + 2);
+QRect PlotReadout::paintPanel(QPainter& painter, QSize plot, QPoint pointer, int reserved) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const auto device = [ratio](int logical) { return static_cast<int>(std::lround(logical * ratio)); };
+    const bool newCells = text_.setFont(painter.font(), ratio, kSwatchFrame + 2);
     int textWidth = 0;
     for (const QString& line : lines_) {
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+        textWidth = std::max(textWidth, text_.width(line));
     }
-    const int textLeft = kPadding + kSwatchFrame + kSwatchSpace;
-    const QSize size(textLeft + textWidth + kPadding,
-                     2 * kPadding + static_cast<int>(lines_.size()) * lineHeight);
-    const display::PanelPlace place = display::placePanel(
-        plot.width(), plot.height(), pointer.x(), pointer.y(), size.width(), size.height(), kGap, reserved);
-    const QRect panel(QPoint(place.left, place.top), size);
-    // Filled, not stroked, so that the frame keeps inside the panel at any pixel ratio.
-    painter.fillRect(panel, QColor(0x40, 0x40, 0x40));
-    painter.fillRect(panel.adjusted(1, 1, -1, -1), Qt::white);
-    for (int i = 0; i < lines_.size(); ++i) {
-        const QRect line(panel.left() + textLeft, panel.top() + kPadding + i * lineHeight, textWidth,
-                         lineHeight);
-        if (i > 0) {
+    const int padding = device(kPadding);
+    const int textLeft = device(kPadding + kSwatchFrame + kSwatchSpace);
+    const int lineHeight = text_.lineHeight();
+    // Whole logical pixels, so that the panel's image maps onto device pixels one to one.
+    const QSize logical(static_cast<int>(std::ceil((textLeft + textWidth + padding) / ratio)),
+                        static_cast<int>(std::ceil((2 * padding + lines_.size() * lineHeight) / ratio)));
+    const QSize size(device(logical.width()), device(logical.height()));
+    const auto channels = static_cast<std::size_t>(lines_.size() - 1);
+    // Laid out anew when it must grow or change; otherwise only the characters that changed are drawn,
+    // and the panel keeps its width while the values in it do not need more.
+    if (newCells || panel_.height() != size.height() || panel_.width() < size.width() ||
+        !std::equal(colours_.begin(), colours_.begin() + channels, panelColours_.begin())) {
+        panel_ = QImage(size, QImage::Format_RGB32);
+        panel_.setDevicePixelRatio(ratio);
+        panel_.fill(QColor(0x40, 0x40, 0x40));
+        QPainter layout(&panel_);
+        layout.fillRect(QRect(QPoint(1, 1), logical - QSize(2, 2)), Qt::white);
+        for (std::size_t c = 0; c < channels; ++c) {
             // The channel's colour framed by the plot's background, as its box's key shows it.
-            const QPoint centre(panel.left() + kPadding + kSwatchFrame / 2, line.center().y());
+            const QPointF centre(kPadding + kSwatchFrame / 2.0,
+                                 (padding + (static_cast<int>(c) + 1.5) * lineHeight) / ratio);
             const auto square = [&centre](int side) {
-                return QRect(centre - QPoint(side / 2, side / 2), QSize(side, side));
+                return QRectF(centre - QPointF(side, side) / 2, QSizeF(side, side));
             };
-            painter.fillRect(square(kSwatchFrame), QColor::fromRgb(PlotSurface::kBackground));
-            painter.fillRect(square(kSwatchFill), QColor::fromRgb(colours_[static_cast<std::size_t>(i - 1)]));
+            layout.fillRect(square(kSwatchFrame), QColor::fromRgb(PlotSurface::kBackground));
+            layout.fillRect(square(kSwatchFill), QColor::fromRgb(colours_[c]));
         }
-        painter.setPen(Qt::black);
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, lines_[i]);
+        layout.end();
+        std::copy(colours_.begin(), colours_.end(), panelColours_.begin());
+        text_.forget();
     }
-    return panel;
+    text_.draw(panel_, QPoint(textLeft, padding), lines_);
+
+    const QSize shown = panel_.deviceIndependentSize().toSize();
+    const display::PanelPlace place = display::placePanel(
+        plot.width(), plot.height(), pointer.x(), pointer.y(), shown.width(), shown.height(), kGap, reserved);
+    painter.drawImage(QPoint(place.left, place.top), panel_);
+    return QRect(QPoint(place.left, place.top), shown);
 }
 
 } // namespace xscale::ui

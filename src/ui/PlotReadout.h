@@ -6,13 +6,14 @@
 #include "acquisition/AcquisitionState.h"
 #include "display/PlotCoordinates.h"
 #include "display/WaveformRenderer.h"
+#include "ui/CellText.h"
 
+#include <QImage>
 #include <QRect>
 #include <QStringList>
 
 #include <array>
 
-class QImage;
 class QPainter;
 
 namespace xscale::ui {
@@ -32,15 +33,20 @@ public:
 
     // Paints the cursor's column of `picture` with its background in the cursor's colour, so that the
     // lines crossing it stay as they are.
-    void paintCursor(QPainter& painter, const QImage& picture) const;
+    void paintCursor(QPainter& painter, const QImage& picture);
     // Paints the panel in a plot of `plot` beside `pointer` (logical pixels), below its top `reserved`
     // rows where it fits. Returns where it went.
-    QRect paintPanel(QPainter& painter, QSize plot, QPoint pointer, int reserved) const;
+    QRect paintPanel(QPainter& painter, QSize plot, QPoint pointer, int reserved);
 
 private:
     int column_ = 0;
     QStringList lines_;
     std::array<acquisition::Colour, acquisition::kMaxChannels> colours_{};
+    QImage cursor_; // one column of the picture
+    // The panel as last painted, kept so that the next paint redraws only what changed in it.
+    QImage panel_;
+    std::array<acquisition::Colour, acquisition::kMaxChannels> panelColours_{};
+    CellText text_;
 };
 
 } // namespace xscale::ui
