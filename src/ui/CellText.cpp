@@ -60,9 +60,17 @@ void CellText::copy(const Pixels& image, const Cell& cell, int left, int top) co
     const int rows = std::min(lineHeight_, image.height - top);
     const auto* from = reinterpret_cast<const QRgb*>(cell.pixels.constBits());
     const qsizetype fromStride = cell.pixels.bytesPerLine() / 4;
+    // A cell's row is a few dozen bytes: copied four pixels at a time in place, not by a call a row.
     for (int row = 0; row < rows && columns > 0; ++row) {
-        std::memcpy(image.rows + (top + row) * image.stride + left, from + row * fromStride,
-                    sizeof(QRgb) * static_cast<std::size_t>(columns));
+        QRgb* to = image.rows + (top + row) * image.stride + left;
+        const QRgb* source = from + row * fromStride;
+        int i = 0;
+        for (; i + 4 <= columns; i += 4) {
+            std::memcpy(to + i, source + i, 4 * sizeof(QRgb));
+        }
+        for (; i < columns; ++i) {
+            to[i] = source[i];
+        }
     }
 }
 

@@ -105,10 +105,9 @@ void PlotReadout::paintCursor(QPainter& painter, const QImage& picture) {
     painter.drawImage(QPointF(column_ / picture.devicePixelRatio(), 0.0), cursor_);
 }
 
-QRect PlotReadout::paintPanel(QPainter& painter, QSize plot, QPoint pointer, int reserved) {
-    const qreal ratio = painter.device()->devicePixelRatioF();
+QRect PlotReadout::layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoint pointer, int reserved) {
     const auto device = [ratio](int logical) { return static_cast<int>(std::lround(logical * ratio)); };
-    const bool newCells = text_.setFont(painter.font(), ratio, kSwatchFrame + 2);
+    const bool newCells = text_.setFont(font, ratio, kSwatchFrame + 2);
     int textWidth = 0;
     for (const QString& line : lines_) {
         textWidth = std::max(textWidth, text_.width(line));
@@ -149,8 +148,12 @@ QRect PlotReadout::paintPanel(QPainter& painter, QSize plot, QPoint pointer, int
     const QSize shown = panel_.deviceIndependentSize().toSize();
     const display::PanelPlace place = display::placePanel(
         plot.width(), plot.height(), pointer.x(), pointer.y(), shown.width(), shown.height(), kGap, reserved);
-    painter.drawImage(QPoint(place.left, place.top), panel_);
-    return QRect(QPoint(place.left, place.top), shown);
+    panelAt_ = QRect(QPoint(place.left, place.top), shown);
+    return panelAt_;
+}
+
+void PlotReadout::paintPanel(QPainter& painter) const {
+    painter.drawImage(panelAt_.topLeft(), panel_);
 }
 
 } // namespace xscale::ui

@@ -34,9 +34,11 @@ public:
     // Paints the cursor's column of `picture` with its background in the cursor's colour, so that the
     // lines crossing it stay as they are.
     void paintCursor(QPainter& painter, const QImage& picture);
-    // Paints the panel in a plot of `plot` beside `pointer` (logical pixels), below its top `reserved`
-    // rows where it fits. Returns where it went.
-    QRect paintPanel(QPainter& painter, QSize plot, QPoint pointer, int reserved);
+    // Lays the panel out in `font` at `ratio` device pixels a pixel, in a plot of `plot` beside `pointer`
+    // (logical pixels), below its top `reserved` rows where it fits. Returns where it goes.
+    QRect layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoint pointer, int reserved);
+    // Paints the panel where it was last laid out.
+    void paintPanel(QPainter& painter) const;
 
 private:
     int column_ = 0;
@@ -47,6 +49,7 @@ private:
     QImage panel_;
     std::array<acquisition::Colour, acquisition::kMaxChannels> panelColours_{};
     CellText text_;
+    QRect panelAt_;
 };
 
 } // namespace xscale::ui

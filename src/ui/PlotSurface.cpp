@@ -188,24 +188,33 @@ void PlotSurface::keyPressEvent(QKeyEvent* event) {
 
 void PlotSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    const bool readout = readoutShown();
+    readoutPanel_ = QRect();
+    if (readout) {
+        // Below the notice, so that both read; over its lower part only where the plot has no room.
+        const int reserved =
+            notice_.isEmpty() ? 0 : noticePanel(painter.fontMetrics()).bottom() + 1 + kNoticeMargin;
+        readoutPanel_ = readout_.layOutPanel(painter.font(), devicePixelRatioF(), size(), pointer_, reserved);
+    }
     if (persistent_ && !image_.isNull()) {
-        painter.drawImage(QPoint(0, 0), image_);
+        // The panel's pixels take the place of the picture's under it, so that it costs next to nothing
+        // to paint. Piece by piece: a clip region would take Qt ten times as long.
+        const qreal ratio = image_.devicePixelRatio();
+        for (const QRect& part : QRegion(rect()).subtracted(readoutPanel_)) {
+            painter.drawImage(part.topLeft(), image_,
+                              QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+        }
     } else {
         painter.fillRect(rect(), QColor::fromRgb(kBackground));
     }
-    const bool readout = readoutShown();
     if (readout) {
         readout_.paintCursor(painter, image_);
     }
     if (!notice_.isEmpty()) {
         paintNotice(painter);
     }
-    readoutPanel_ = QRect();
     if (readout) {
-        // Below the notice, so that both read; over its lower part only where the plot has no room.
-        const int reserved =
-            notice_.isEmpty() ? 0 : noticePanel(painter.fontMetrics()).bottom() + 1 + kNoticeMargin;
-        readoutPanel_ = readout_.paintPanel(painter, size(), pointer_, reserved);
+        readout_.paintPanel(painter);
     }
 }
 
