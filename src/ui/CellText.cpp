@@ -74,12 +74,13 @@ void CellText::copy(const Pixels& image, const Cell& cell, int left, int top) co
     }
 }
 
-void CellText::draw(QImage& target, QPoint origin, const QStringList& lines) {
+int CellText::draw(QImage& target, QPoint origin, const QStringList& lines) {
     // One detach for the whole draw, not one a row.
     const Pixels image{reinterpret_cast<QRgb*>(target.bits()), target.bytesPerLine() / 4, target.width(),
                        target.height()};
     drawn_.resize(std::max(drawn_.size(), static_cast<std::size_t>(lines.size())));
     std::vector<int> left;
+    int widest = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& text = lines[i];
         DrawnLine& drawn = drawn_[static_cast<std::size_t>(i)];
@@ -88,12 +89,19 @@ void CellText::draw(QImage& target, QPoint origin, const QStringList& lines) {
         int x = origin.x();
         for (qsizetype j = 0; j < text.size(); ++j) {
             const auto at = static_cast<std::size_t>(j);
-            const Cell& c = cell(text[j]);
             left[at] = x;
-            // A character already there, in the same place, stays.
-            if (j >= drawn.text.size() || drawn.text[j] != text[j] || drawn.left[at] != x) {
-                copy(image, c, x, top);
+            if (j < drawn.text.size() && drawn.text[j] == text[j]) {
+                // The same character: as wide as before, and where it already is, it stays.
+                const int advance =
+                    (at + 1 < drawn.left.size() ? drawn.left[at + 1] : drawn.end) - drawn.left[at];
+                if (drawn.left[at] != x) {
+                    copy(image, cell(text[j]), x, top);
+                }
+                x += advance;
+                continue;
             }
+            const Cell& c = cell(text[j]);
+            copy(image, c, x, top);
             x += c.advance;
         }
         // What is left of a longer line before.
@@ -104,7 +112,9 @@ void CellText::draw(QImage& target, QPoint origin, const QStringList& lines) {
         drawn.text = text;
         drawn.left.swap(left);
         drawn.end = x;
+        widest = std::max(widest, x - origin.x());
     }
+    return widest;
 }
 
 } // namespace xscale::ui

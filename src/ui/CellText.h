@@ -28,8 +28,9 @@ public:
     int width(const QString& line);
 
     // Draws line i at device (origin.x(), origin.y() + i * lineHeight()) of `image`, whose pixels under
-    // the lines hold what the last call drew there (white before the first call after forget()).
-    void draw(QImage& image, QPoint origin, const QStringList& lines);
+    // the lines hold what the last call drew there (white before the first call after forget()). Cut at
+    // the image's edge; returns the widest line's width.
+    int draw(QImage& image, QPoint origin, const QStringList& lines);
     // The image under the lines is white again: the next draw copies every cell.
     void forget() { drawn_.clear(); }
 

@@ -107,32 +107,38 @@ void PlotReadout::paintCursor(QPainter& painter, const QImage& picture) {
 
 QRect PlotReadout::layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoint pointer, int reserved) {
     const auto device = [ratio](int logical) { return static_cast<int>(std::lround(logical * ratio)); };
-    const bool newCells = text_.setFont(font, ratio, kSwatchFrame + 2);
-    int textWidth = 0;
-    for (const QString& line : lines_) {
-        textWidth = std::max(textWidth, text_.width(line));
-    }
-    const int padding = device(kPadding);
-    const int textLeft = device(kPadding + kSwatchFrame + kSwatchSpace);
-    const int lineHeight = text_.lineHeight();
     // Whole logical pixels, so that the panel's image maps onto device pixels one to one.
-    const QSize logical(static_cast<int>(std::ceil((textLeft + textWidth + padding) / ratio)),
-                        static_cast<int>(std::ceil((2 * padding + lines_.size() * lineHeight) / ratio)));
-    const QSize size(device(logical.width()), device(logical.height()));
+    const auto logical = [ratio](int devicePixels) {
+        return static_cast<int>(std::ceil(devicePixels / ratio));
+    };
+    const bool newCells = text_.setFont(font, ratio, kSwatchFrame + 2);
+    const int padding = device(kPadding);
+    const QPoint text(device(kPadding + kSwatchFrame + kSwatchSpace), padding);
+    const int height = device(logical(2 * padding + static_cast<int>(lines_.size()) * text_.lineHeight()));
     const auto channels = static_cast<std::size_t>(lines_.size() - 1);
-    // Laid out anew when it must grow or change; otherwise only the characters that changed are drawn,
-    // and the panel keeps its width while the values in it do not need more.
-    if (newCells || panel_.height() != size.height() || panel_.width() < size.width() ||
-        !std::equal(colours_.begin(), colours_.begin() + channels, panelColours_.begin())) {
+    // Only the characters that changed are drawn, while the panel's layout holds; it keeps its width while
+    // the values in it need no more, and is laid out anew when it must grow or change.
+    bool holds = !newCells && panel_.height() == height &&
+                 std::equal(colours_.begin(), colours_.begin() + channels, panelColours_.begin());
+    if (holds) {
+        holds = text.x() + text_.draw(panel_, text, lines_) + padding <= panel_.width();
+    }
+    if (!holds) {
+        int textWidth = 0;
+        for (const QString& line : lines_) {
+            textWidth = std::max(textWidth, text_.width(line));
+        }
+        const QSize size(device(logical(text.x() + textWidth + padding)), height);
         panel_ = QImage(size, QImage::Format_RGB32);
         panel_.setDevicePixelRatio(ratio);
         panel_.fill(QColor(0x40, 0x40, 0x40));
         QPainter layout(&panel_);
-        layout.fillRect(QRect(QPoint(1, 1), logical - QSize(2, 2)), Qt::white);
+        layout.fillRect(QRect(QPoint(1, 1), panel_.deviceIndependentSize().toSize() - QSize(2, 2)),
+                        Qt::white);
         for (std::size_t c = 0; c < channels; ++c) {
             // The channel's colour framed by the plot's background, as its box's key shows it.
             const QPointF centre(kPadding + kSwatchFrame / 2.0,
-                                 (padding + (static_cast<int>(c) + 1.5) * lineHeight) / ratio);
+                                 (padding + (static_cast<int>(c) + 1.5) * text_.lineHeight()) / ratio);
             const auto square = [&centre](int side) {
                 return QRectF(centre - QPointF(side, side) / 2, QSizeF(side, side));
             };
@@ -142,8 +148,8 @@ QRect PlotReadout::layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoin
         layout.end();
         std::copy(colours_.begin(), colours_.end(), panelColours_.begin());
         text_.forget();
+        text_.draw(panel_, text, lines_);
     }
-    text_.draw(panel_, QPoint(textLeft, padding), lines_);
 
     const QSize shown = panel_.deviceIndependentSize().toSize();
     const display::PanelPlace place = display::placePanel(
