@@ -11,7 +11,6 @@
 
 namespace {
 
-using xscale::acquisition::AcquisitionState;
 using xscale::display::channelMeans;
 using xscale::display::ChannelMeans;
 using xscale::display::channelStatistics;
