@@ -196,14 +196,17 @@ void PlotSurface::paintEvent(QPaintEvent*) {
             notice_.isEmpty() ? 0 : noticePanel(painter.fontMetrics()).bottom() + 1 + kNoticeMargin;
         readoutPanel_ = readout_.layOutPanel(painter.font(), devicePixelRatioF(), size(), pointer_, reserved);
     }
-    if (persistent_ && !image_.isNull()) {
+    const qreal ratio = image_.devicePixelRatio();
+    if (persistent_ && !image_.isNull() && !readoutPanel_.isEmpty() && ratio == std::floor(ratio)) {
         // The panel's pixels take the place of the picture's under it, so that it costs next to nothing
-        // to paint. Piece by piece: a clip region would take Qt ten times as long.
-        const qreal ratio = image_.devicePixelRatio();
+        // to paint. Piece by piece: a clip region would take Qt ten times as long. Only where logical
+        // pixels are whole device pixels, so that every piece lands on the pixels it came from.
         for (const QRect& part : QRegion(rect()).subtracted(readoutPanel_)) {
             painter.drawImage(part.topLeft(), image_,
                               QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
         }
+    } else if (persistent_ && !image_.isNull()) {
+        painter.drawImage(QPoint(0, 0), image_);
     } else {
         painter.fillRect(rect(), QColor::fromRgb(kBackground));
     }
