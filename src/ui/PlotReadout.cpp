@@ -113,7 +113,7 @@ QRect PlotReadout::layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoin
     };
     const bool newCells = text_.setFont(font, ratio, kSwatchFrame + 2);
     const int padding = device(kPadding);
-    const QPoint text(device(kPadding + kSwatchFrame + kSwatchSpace), padding);
+    const QPoint lines(device(kPadding + kSwatchFrame + kSwatchSpace), padding); // where they start
     const int height = device(logical(2 * padding + static_cast<int>(lines_.size()) * text_.lineHeight()));
     const auto channels = static_cast<std::size_t>(lines_.size() - 1);
     // Only the characters that changed are drawn, while the panel's layout holds; it keeps its width while
@@ -121,14 +121,14 @@ QRect PlotReadout::layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoin
     bool holds = !newCells && panel_.height() == height &&
                  std::equal(colours_.begin(), colours_.begin() + channels, panelColours_.begin());
     if (holds) {
-        holds = text.x() + text_.draw(panel_, text, lines_) + padding <= panel_.width();
+        holds = lines.x() + text_.draw(panel_, lines, lines_) + padding <= panel_.width();
     }
     if (!holds) {
         int textWidth = 0;
         for (const QString& line : lines_) {
             textWidth = std::max(textWidth, text_.width(line));
         }
-        const QSize size(device(logical(text.x() + textWidth + padding)), height);
+        const QSize size(device(logical(lines.x() + textWidth + padding)), height);
         panel_ = QImage(size, QImage::Format_RGB32);
         panel_.setDevicePixelRatio(ratio);
         panel_.fill(QColor(0x40, 0x40, 0x40));
@@ -148,7 +148,7 @@ QRect PlotReadout::layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoin
         layout.end();
         std::copy(colours_.begin(), colours_.end(), panelColours_.begin());
         text_.forget();
-        text_.draw(panel_, text, lines_);
+        text_.draw(panel_, lines, lines_);
     }
 
     const QSize shown = panel_.deviceIndependentSize().toSize();

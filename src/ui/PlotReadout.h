@@ -27,7 +27,6 @@ public:
     void read(const display::PlotCoordinates& coordinates, int width, const display::ChannelBlock& block,
               const acquisition::Colour* colours, int column);
 
-    int column() const { return column_; }
     // The time first, then a line a channel.
     const QStringList& lines() const { return lines_; }
 
