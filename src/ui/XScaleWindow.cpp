@@ -182,7 +182,10 @@ void XScale::load() {
             return;
         }
         for (int32_t c = 0; c < state_.ChannelCount; ++c) {
-            Value(c)->showColourKey();
+            ChannelBox* box = Value(c);
+            box->showColourKey();
+            box->offerStatistics(state_);
+            connect(box, &ChannelBox::statisticsShown, this, [this, box] { statisticsShown_ = box; });
         }
         Picture1->setCoordinates(display::plotCoordinates(state_));
         Picture1->setPersistentDrawing(true);
@@ -279,6 +282,9 @@ void XScale::showBlock() {
         if (Value(c)->toPlainText() != shown) {
             Value(c)->setPlainText(shown);
         }
+    }
+    if (statisticsShown_ && !statisticsShown_->refreshStatistics()) {
+        statisticsShown_ = nullptr;
     }
 }
 
