@@ -74,7 +74,11 @@ end=$((SECONDS + deadline_seconds))
 while [ "$SECONDS" -lt "$end" ] && ! grep -q '^QZT_DataIn' "$XSCALE_TEST_DRIVER_LOG" 2>/dev/null; do
     sleep 0.1
 done
-window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1)
+window=
+while [ "$SECONDS" -lt "$end" ] && [ -z "$window" ]; do
+    window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || sleep 0.1
+done
 closed_at=$(date +%s%N)
 [ -n "$window" ] && "$(dirname "$0")/support/close-window.py" "$window"
 while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - closed_at) / 1000000 )) -lt 20000 ]; do
@@ -88,7 +92,8 @@ after=$(sed -n '/^QZT_DataIn/,$p' "$XSCALE_TEST_DRIVER_LOG" | tail -n +2 | tr '\
 [ -n "$window" ] || fail "no window to close"
 [ "$took" -lt 7000 ] || fail "the program ended ${took} ms after the close"
 [ "$status" = 0 ] || fail "closed, the status was $status"
-[ "$after" = "QZT_Stop(5) QZT_CloseDevice(5) " ] || fail "after the close the calls were: $after"
+[ "$after" = "QZT_Stop(5) QZT_CloseDevice(5) " ] ||
+    fail "after the close the calls were: $after (all: $(tr '\n' ' ' <"$XSCALE_TEST_DRIVER_LOG"))"
 echo "closed during a 4 s read: ended after $took ms, status $status, then: $after"
 
 echo "copied program: $((4 - failures)) passed, $failures failed"
