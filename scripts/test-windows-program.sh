@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # The real 32-bit xscale.exe, unpacked from the zip of scripts/build-windows.sh into a fresh folder for
 # each case, as a user would, and run under Wine on an Xvfb display of its own:
-#   1. beside the simulated device's DLL: a window "Form1" with a client area of 961 x 386, a plot that
-#      changes between two screenshots, and means such as 0.01234V in the first four channel boxes;
+#   0. read back from xscale.exe: the icon at 16, 24, 32, 48 and 256 pixels, each the picture of
+#      packaging/'s PNG of that size; the version information, naming the project's version; and a
+#      well-formed manifest asking for the user's own rights, naming Windows 10 and 11 and per-monitor
+#      DPI awareness;
+#   1. beside the simulated device's DLL: a window "Form1" with a client area of 961 x 386 and the
+#      program's icon, a plot that changes between two screenshots, and means such as 0.01234V in the
+#      first four channel boxes;
 #   2. with no device (QZT_SIM_ABSENT=1): the no-hardware box captioned "XScale", then status 2;
 #   3. with no DLL beside it: a box naming the file, then status 1;
 #   4. with a decoy of the driver's name only in the working directory: the same, and the decoy is not
@@ -22,7 +27,7 @@ source scripts/lib/packages.sh
 # A 32-bit Windows program needs Wine's 32-bit half, from Debian's i386 architecture.
 add_architecture i386
 install_missing wine wine64 wine32:i386 xvfb xauth xdotool xclip imagemagick x11-utils python3 \
-    gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix
+    gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-i686 icoutils libxml2-utils
 
 zip=$(scripts/build-windows.sh | tail -n 1)
 name=$(basename "$zip" .zip)
@@ -124,7 +129,60 @@ plot_digest() {
     import -window "$1" -crop 737x369+216+8 +repage ppm:- 2>/dev/null | sha256sum | cut -d' ' -f1
 }
 
+# Whether every picture in folder $1 (named <width>x<height>.<format>) is, within a rounding of its
+# colours, packaging/'s picture of that size; echoes the sizes that are not.
+unlike_packaged_icons() {
+    local picture size format
+    for picture in "$1"/*; do
+        size=$(basename "$picture")
+        format=${size#*.}
+        size=${size%.*}
+        [ "$(convert -size "$size" -depth 8 "$format:$picture" png:- |
+            compare -metric AE -fuzz 1% - "packaging/xscale-${size%x*}.png" null: 2>&1)" = 0 ] ||
+            echo -n "$size "
+    done
+}
+
 mkdir -p "$scratch/work"
+
+# 0. What Windows reads from the file itself.
+version=${name#xscale-}
+version=${version%-windows-x86}
+exe=$(unpack resources)/xscale.exe
+ok=1
+wrestool -x --type=group_icon "$exe" >"$scratch/xscale.ico"
+sizes=$(icotool -l "$scratch/xscale.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
+[ "$sizes" = "16 24 32 48 256 " ] || { echo "icon sizes: $sizes"; ok=0; }
+mkdir "$scratch/exe-icons"
+icotool -x -o "$scratch/exe-icons" "$scratch/xscale.ico"
+for picture in "$scratch"/exe-icons/*.png; do
+    mv "$picture" "$scratch/exe-icons/$(echo "$picture" | sed 's/.*_\([0-9]*x[0-9]*\)x32\.png$/\1/').png"
+done
+unlike=$(unlike_packaged_icons "$scratch/exe-icons")
+[ -z "$unlike" ] || { echo "icons unlike packaging's: $unlike"; ok=0; }
+resources=$(i686-w64-mingw32-windres -i "$exe" -O rc | grep -v '^  0x')
+numbers=" FILEVERSION ${version//./, }, 0"
+grep -qx "$numbers" <<<"$resources" || { echo "not in the version information: $numbers"; ok=0; }
+for value in FileVersion:$version ProductVersion:$version ProductName:XScale OriginalFilename:xscale.exe \
+    "CompanyName:XScale developers"; do
+    grep -qF "VALUE \"${value%%:*}\", \"${value#*:}\"" <<<"$resources" ||
+        { echo "not in the version information: $value"; ok=0; }
+done
+grep -q 'VALUE "FileDescription", L"XScale ' <<<"$resources" || { echo "no description"; ok=0; }
+wrestool -x --raw --type=24 --name=1 "$exe" >"$scratch/xscale.manifest"
+manifest() {
+    xmllint --xpath "$1" "$scratch/xscale.manifest" 2>/dev/null
+}
+if xmllint --noout "$scratch/xscale.manifest"; then
+    [ "$(manifest 'string(//*[local-name()="requestedExecutionLevel"]/@level)')" = asInvoker ] &&
+        [ "$(manifest 'string(//*[local-name()="supportedOS"]/@Id)')" = '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' ] &&
+        [ "$(manifest 'string(//*[local-name()="dpiAwareness"])')" = PerMonitorV2 ] ||
+        { echo "manifest:"; cat "$scratch/xscale.manifest"; ok=0; }
+else
+    echo "no well-formed manifest"
+    ok=0
+fi
+check $((1 - ok)) "xscale.exe read back: icon ${sizes% } as packaged, version $version, manifest"
 
 # 1. Beside the simulated device.
 folder=$(unpack beside)
@@ -135,6 +193,9 @@ if window=$(window_named '^Form1$'); then
     sleep 2
     size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
     [ "$size" = 961x386 ] || { echo "client area $size"; ok=0; }
+    icons=$(tests/support/window-icons.py "$window" "$scratch/window-icons" | tr '\n' ' ')
+    unlike=$(unlike_packaged_icons "$scratch/window-icons")
+    [ -n "$icons" ] && [ -z "$unlike" ] || { echo "window icons ${icons}unlike packaging's: $unlike"; ok=0; }
     first=$(plot_digest "$window")
     sleep 1
     second=$(plot_digest "$window")
@@ -159,7 +220,7 @@ else
 fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-check $((1 - ok)) "beside the simulated device: Form1, $size, a moving plot, four means"
+check $((1 - ok)) "beside the simulated device: Form1, $size, icon ${icons% }, a moving plot, four means"
 
 # 2. No device answers.
 start "$folder" "$scratch/work" QZT_SIM_ABSENT=1

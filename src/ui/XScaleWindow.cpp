@@ -10,6 +10,7 @@
 #include "driver/QztDriver.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
+#include "ui/ProgramIcon.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -107,6 +108,7 @@ const char* const kChannelBoxText = "Valtage(单位V)\r\n";
 XScale::XScale(driver::DriverApi& driver, MessageBoxes& boxes, driver::AnsiCodePage codePage, QWidget* parent)
     : QWidget(parent), driver_(driver), boxes_(boxes), codePage_(std::move(codePage)) {
     setWindowTitle(text("Form1"));
+    setWindowIcon(programIcon());
     setFixedSize(fromTwips(0, 0, 14415, 5790).size());
     createControls();
 }

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include <cstdlib>
@@ -157,6 +158,26 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&x));
         QCOMPARE(x.pos(), moved);
         QCOMPARE(QApplication::focusWidget(), x.YScale);
+    }
+
+    // The pictures of xscale.exe's own icon, one a size, so that the title bar and the task bar show a
+    // picture drawn at their size rather than one scaled from another.
+    void theWindowHasTheProgramsIconAtEachSize() {
+        RecordingDriver driver;
+        Window w(driver);
+        const QIcon icon = w.window.windowIcon();
+        QList<QSize> expected;
+        for (const int size : {16, 24, 32, 48, 128, 256}) {
+            expected << QSize(size, size);
+        }
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, expected);
+        for (const QSize& size : expected) {
+            const QString packaged = QStringLiteral(XSCALE_PACKAGING_DIR "/xscale-%1.png").arg(size.width());
+            QCOMPARE(icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     QImage(packaged).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
     }
 
     void drawsAtTheScreensResolutionAndTheCaptionsFit() {
