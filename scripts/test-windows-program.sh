@@ -13,9 +13,12 @@
 #   4. with a decoy of the driver's name only in the working directory: the same, and the decoy is not
 #      loaded (beside the program, the same decoy is);
 #   5. with a 64-bit DLL of the driver's name beside it: the box saying it is 64-bit and this XScale
-#      32-bit, then status 1;
-#   6. relinked from the relinking kit with the same Qt, beside the simulated device: the window;
-#   7. closed during a read that takes nearly its time-out: it ends once that read's tick is done.
+#      32-bit, and to put the maker's 32-bit library in the program's folder, then status 1;
+#   6. with a DLL of the driver's name beside it that needs a library no folder holds: the box saying
+#      where the file was found, which library it needs, where XScale looked and what to install, then
+#      status 1;
+#   7. relinked from the relinking kit with the same Qt, beside the simulated device: the window;
+#   8. closed during a read that takes nearly its time-out: it ends once that read's tick is done.
 # Boxes are answered with the keyboard, and texts read as a user could copy them: Ctrl+C on a message
 # box, Ctrl+A Ctrl+C in a text box. The Wine prefix is kept in build/windows-x86/wineprefix.
 set -euo pipefail
@@ -32,11 +35,15 @@ install_missing wine wine64 wine32:i386 xvfb xauth xdotool xclip imagemagick x11
 zip=$(scripts/build-windows.sh | tail -n 1)
 name=$(basename "$zip" .zip)
 
-mkdir -p "$out/decoy-x86" "$out/decoy-x64"
+mkdir -p "$out/decoy-x86" "$out/decoy-x64" "$out/decoy-lacking-import"
 for arch in i686:x86 x86_64:x64; do
     "${arch%%:*}-w64-mingw32-gcc-posix" -Wall -Wextra -Werror -O2 -shared -static \
         -o "$out/decoy-${arch##*:}/QZT Driver _STD.dll" tests/support/Decoy.c
 done
+i686-w64-mingw32-dlltool -d tests/support/xscale-absent.def -l "$out/decoy-lacking-import/libxscale-absent.a"
+i686-w64-mingw32-gcc-posix -Wall -Wextra -Werror -O2 -shared -static -DXSCALE_DECOY_NEEDS_ABSENT \
+    -o "$out/decoy-lacking-import/QZT Driver _STD.dll" tests/support/Decoy.c \
+    "$out/decoy-lacking-import/libxscale-absent.a"
 
 source tests/support/x-display.sh
 scratch=$(mktemp -d)
@@ -264,11 +271,24 @@ start "$folder" "$scratch/work"
 text=$(box_text)
 answer_box_until_ended "$pid"
 expected=$'---------------------------\nXScale\n---------------------------\n'
-expected+=$'驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，无法加载它。\n请使用 64 位的 XScale。\n---'
-[[ $text == "$expected"* ]] && [ "$status" = 1 ]
+expected+=$'驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，无法加载它。\n'
+expected+="请改用设备厂家提供的 32 位驱动程序库，放在程序所在的文件夹（$(winepath -w "$folder" 2>/dev/null)）中替换它。"
+[[ $text == "$expected"$'\n---'* ]] && [ "$status" = 1 ]
 check $? "64-bit library beside it: status $status, box: $(echo "$text" | sed -n 4,5p | tr '\n' ' ')"
 
-# 6. The program relinked from the relinking kit (as scripts/build-windows.sh relinks it) runs as well.
+# 6. A library beside the program that needs one that is nowhere.
+folder=$(unpack lacking-import)
+cp "$out/decoy-lacking-import/QZT Driver _STD.dll" "$folder/"
+start "$folder" "$scratch/work"
+text=$(box_text)
+answer_box_until_ended "$pid"
+expected="已找到驱动程序库“QZT Driver _STD.dll”（$(winepath -w "$folder/QZT Driver _STD.dll" 2>/dev/null)），"
+expected+=$'但它所需的库“xscale-absent.dll”无法加载。\n已查找驱动程序库所在的文件夹、程序所在的文件夹和系统库文件夹。\n'
+expected+=$'请安装设备厂家提供的驱动程序或运行库，或把所需的库放在驱动程序库旁边。\n'
+[[ $(echo "$text" | sed -n '4,$p') == "$expected"*'（错误 126）'$'\n---'* ]] && [ "$status" = 1 ]
+check $? "a library beside it that needs a missing one: status $status, box: $(echo "$text" | sed -n 4,7p | tr '\n' ' ')"
+
+# 7. The program relinked from the relinking kit (as scripts/build-windows.sh relinks it) runs as well.
 folder=$scratch/relinked
 mkdir -p "$folder"
 cp "$out/relink-check/xscale.exe" "$scratch/beside/$name/simulated-device/QZT Driver _STD.dll" "$folder/"
@@ -278,7 +298,7 @@ check $? "relinked from the kit: the window Form1"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 
-# 7. Closed during a read that takes 4.95 s: the program ends with that read's tick, without a second.
+# 8. Closed during a read that takes 4.95 s: the program ends with that read's tick, without a second.
 folder=$scratch/beside/$name
 start "$folder" "$scratch/work" QZT_SIM_DATAIN=slow
 took=
