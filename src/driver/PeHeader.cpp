@@ -75,8 +75,9 @@ std::vector<std::string> peImports(const std::filesystem::path& file) {
             uint32_t virtualAddress = 0;
             uint32_t rawSize = 0;
             uint32_t rawOffset = 0;
-            if (!readAt(bytes, section + 8, 4, virtualSize) || !readAt(bytes, section + 12, 4, virtualAddress) ||
-                !readAt(bytes, section + 16, 4, rawSize) || !readAt(bytes, section + 20, 4, rawOffset)) {
+            if (!readAt(bytes, section + 8, 4, virtualSize) ||
+                !readAt(bytes, section + 12, 4, virtualAddress) || !readAt(bytes, section + 16, 4, rawSize) ||
+                !readAt(bytes, section + 20, 4, rawOffset)) {
                 return false;
             }
             if (address >= virtualAddress && address - virtualAddress < std::max(virtualSize, rawSize)) {
@@ -99,7 +100,8 @@ std::vector<std::string> peImports(const std::filesystem::path& file) {
     for (; names.size() < kMostLibraries; descriptor += 20) {
         uint32_t nameAddress = 0;
         uint64_t name = 0;
-        if (!readAt(bytes, descriptor + 12, 4, nameAddress) || nameAddress == 0 || !offsetOf(nameAddress, name)) {
+        if (!readAt(bytes, descriptor + 12, 4, nameAddress) || nameAddress == 0 ||
+            !offsetOf(nameAddress, name)) {
             return names;
         }
         const std::size_t start = static_cast<std::size_t>(name);

@@ -109,9 +109,8 @@ std::unique_ptr<SharedLibrary> SharedLibrary::load(const std::filesystem::path& 
     const int bits = beside ? x86Bits(peMachine(besideProgram)) : 0;
     failure.libraryBits = bits != kProgramBits ? bits : 0;
     // The same error for a file that is there: one of its own imports is missing.
-    const std::filesystem::path inSystem = systemDirectory() / fileName;
-    const std::filesystem::path found = beside ? besideProgram : isFile(inSystem) ? inSystem : std::filesystem::path();
-    if (failure.code == ERROR_MOD_NOT_FOUND && !found.empty()) {
+    const std::filesystem::path found = beside ? besideProgram : systemDirectory() / fileName;
+    if (failure.code == ERROR_MOD_NOT_FOUND && isFile(found)) {
         failure.foundAt = found;
         for (const std::string& name : peImports(found)) {
             if (!importFound(name, found, programDirectory)) {

@@ -254,11 +254,13 @@ TEST(WindowsPeHeader, TellsTheSimulatedDeviceOfThisWidthFromALibraryOfTheOther) 
 }
 
 TEST(WindowsPeHeader, ReadsTheLibrariesThatALinkedLibraryImports) {
-    const std::vector<std::string> imports = xscale::driver::peImports(testDriver("lacking-import") / kDriverFile);
+    const std::vector<std::string> imports =
+        xscale::driver::peImports(testDriver("lacking-import") / kDriverFile);
     EXPECT_NE(std::find(imports.begin(), imports.end(), "xscale-absent.dll"), imports.end());
     EXPECT_NE(std::find(imports.begin(), imports.end(), "KERNEL32.dll"), imports.end());
     // The other width's headers, PE32+ beside PE32 or the reverse.
-    const std::vector<std::string> otherWidth = xscale::driver::peImports(testDriver("other-width") / kDriverFile);
+    const std::vector<std::string> otherWidth =
+        xscale::driver::peImports(testDriver("other-width") / kDriverFile);
     EXPECT_NE(std::find(otherWidth.begin(), otherWidth.end(), "KERNEL32.dll"), otherWidth.end());
 }
 
