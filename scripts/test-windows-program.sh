@@ -18,7 +18,9 @@
 #      where the file was found, which library it needs, where XScale looked and what to install, then
 #      status 1;
 #   7. relinked from the relinking kit with the same Qt, beside the simulated device: the window;
-#   8. closed during a read that takes nearly its time-out: it ends once that read's tick is done.
+#   8. closed during a read that takes nearly its time-out: it ends once that read's tick is done;
+#   9. with an information text that fills all 2048 characters (QZT_SIM_TEXT=fill): "读取信息" shows a
+#      box that lies on the screen, copies the whole text and closes with Enter.
 # Boxes are answered with the keyboard, and texts read as a user could copy them: Ctrl+C on a message
 # box, Ctrl+A Ctrl+C in a text box. The Wine prefix is kept in build/windows-x86/wineprefix.
 set -euo pipefail
@@ -317,6 +319,32 @@ status=$?
 # What is left of the first read, at most 4 s, and Wine's own ending; a second tick would add 4.95 s.
 [ -n "$took" ] && [ "$took" -lt 7500 ] && [ "$status" = 0 ]
 check $? "closed during a slow read: ended after ${took:-?} ms, status $status"
+
+# 9. The longest information text, with no line break in its padding.
+start "$folder" "$scratch/work" QZT_SIM_TEXT=fill
+ok=0
+if window=$(window_named '^Form1$'); then
+    # The button "读取信息" at 8, 352, 97 x 25.
+    xdotool mousemove --window "$window" 56 364 click 1 >/dev/null 2>&1
+    text=$(box_text)
+    box=$(window_named '^XScale$')
+    read -r left top width height < <(xwininfo -id "$box" |
+        awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 }
+             /Height:/ { h = $2 } END { print x, y, w, h }')
+    read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+    information=$(echo "$text" | sed -n '4,/^---/p' | sed '$d' | tr -d '\n')
+    timeout 5 xdotool windowfocus --sync "$box" key Return >/dev/null 2>&1
+    end=$((SECONDS + deadline_seconds))
+    while xdotool search --name '^XScale$' >/dev/null 2>&1 && [ "$SECONDS" -lt "$end" ]; do
+        sleep 0.3
+    done
+    [ "$((left + width))" -le "$screen_width" ] && [ "$((top + height))" -le "$screen_height" ] &&
+        [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [[ $information == *XXXXXXXXXXXXXXXX ]] &&
+        [ "${#information}" -ge 2000 ] && [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null && ok=1
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+check $((1 - ok)) "a 2048-character information text: a box of ${width:-?} x ${height:-?} at ${left:-?},${top:-?} on ${screen_width:-?} x ${screen_height:-?}, ${#information} characters copied"
 
 echo "windows: $passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -385,8 +385,9 @@ void XScale::driverMissingStop(const driver::DriverBindingError& error) {
                     "请改用设备厂家提供的 32 位驱动程序库，放在程序所在的文件夹（%2）中替换它。")
                    .arg(file, folder));
     } else if (failure.libraryBits == 32) {
-        inform(text("驱动程序库“%1”是 32 位的，而这个 XScale 是 64 位的，无法加载它。\n请使用 32 位的 XScale。")
-                   .arg(file));
+        inform(
+            text("驱动程序库“%1”是 32 位的，而这个 XScale 是 64 位的，无法加载它。\n请使用 32 位的 XScale。")
+                .arg(file));
     } else if (!failure.foundAt.empty()) {
         QStringList missing;
         for (const std::string& name : failure.missingImports) {

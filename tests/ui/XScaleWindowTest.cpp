@@ -13,13 +13,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -455,15 +457,18 @@ private slots:
         QTimer answer;
         answer.setInterval(10);
         QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!box) {
                 return;
             }
             answer.stop();
             caption = box->windowTitle();
-            message = box->text();
-            buttons = box->buttons().size();
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            if (auto* shown = box->findChild<QTextEdit*>()) {
+                message = shown->toPlainText();
+            }
+            auto* buttonBox = box->findChild<QDialogButtonBox*>();
+            buttons = buttonBox ? buttonBox->buttons().size() : 0;
+            if (QAbstractButton* ok = buttonBox ? buttonBox->button(QDialogButtonBox::Ok) : nullptr) {
                 answeredOk = true;
                 ok->click();
             } else {
@@ -504,14 +509,18 @@ private slots:
         const QString folder = QString::fromStdWString(driver::executableDirectory().wstring());
         // The maker's library is 32-bit: beside the 32-bit program a 64-bit one is the wrong file.
         QTest::newRow("64-bit library")
-            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << 64 << QString() << QStringList()
-            << QString::fromUtf8("驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，无法加载它。\n"
-                                 "请改用设备厂家提供的 32 位驱动程序库，放在程序所在的文件夹（%1）中替换它。")
+            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << 64 << QString()
+            << QStringList()
+            << QString::fromUtf8(
+                   "驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，无法加载它。\n"
+                   "请改用设备厂家提供的 32 位驱动程序库，放在程序所在的文件夹（%1）中替换它。")
                    .arg(folder);
         QTest::newRow("32-bit library")
-            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << 32 << QString() << QStringList()
-            << QString::fromUtf8("驱动程序库“QZT Driver _STD.dll”是 32 位的，而这个 XScale 是 64 位的，无法加载它。\n"
-                                 "请使用 32 位的 XScale。");
+            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << 32 << QString()
+            << QStringList()
+            << QString::fromUtf8(
+                   "驱动程序库“QZT Driver _STD.dll”是 32 位的，而这个 XScale 是 64 位的，无法加载它。\n"
+                   "请使用 32 位的 XScale。");
         const QString found = QStringLiteral("C:\\XScale\\QZT Driver _STD.dll");
         const QString lacking = QString::fromUtf8(
             "已找到驱动程序库“QZT Driver _STD.dll”（C:\\XScale\\QZT Driver _STD.dll），但%1无法加载。\n"
@@ -522,9 +531,11 @@ private slots:
             << 126ul << QByteArray("找不到指定的模块。") << 0 << found
             << QStringList{QStringLiteral("libusb0.dll"), QStringLiteral("MSVCR120.dll")}
             << lacking.arg(QString::fromUtf8("它所需的库“libusb0.dll”、“MSVCR120.dll”"));
-        QTest::newRow("an import's import missing") << 126ul << QByteArray("找不到指定的模块。") << 0 << found
-                                                    << QStringList() << lacking.arg(QString::fromUtf8("它所需的某个库"));
-        QTest::newRow("not there") << 126ul << QByteArray("找不到指定的模块。") << 0 << QString() << QStringList()
+        QTest::newRow("an import's import missing")
+            << 126ul << QByteArray("找不到指定的模块。") << 0 << found << QStringList()
+            << lacking.arg(QString::fromUtf8("它所需的某个库"));
+        QTest::newRow("not there") << 126ul << QByteArray("找不到指定的模块。") << 0 << QString()
+                                   << QStringList()
                                    << QString::fromUtf8("无法加载驱动程序库“QZT Driver _STD.dll”。\n"
                                                         "已查找程序所在文件夹（%1）和系统库文件夹。\n"
                                                         "找不到指定的模块。（错误 126）")
