@@ -26,6 +26,7 @@ LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
 scripts/test-fuzz.sh | tee -a "$log"
 scripts/test-windows.sh | tee -a "$log"
 scripts/test-windows-program.sh | tee -a "$log"
+scripts/test-windows-installer.sh | tee -a "$log"
 scripts/test-package.sh | tee -a "$log"
 
 # "100% tests passed, 0 tests failed out of 233", "fuzz: 4 passed, 0 failed", "wine: 16 passed, 0 failed"
