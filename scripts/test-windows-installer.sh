@@ -25,43 +25,14 @@ msi=${zip%.zip}.msi
 version=${name#xscale-}
 version=${version%-windows-x86}
 
-source tests/support/x-display.sh
-scratch=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    wineserver -k 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+source scripts/lib/wine-display.sh
+rm -rf "$out/wineprefix-installer"
+start_wine_on_display "$out/wineprefix-installer"
+wineserver -w
 newer_version=$((${version%%.*} + 1)).0.0
 newer=$scratch/${name/$version/$newer_version}.msi
 build_msi "$out/stage/$name" "$newer_version" "$out/build" "$newer"
-start_private_display
-
-export WINEPREFIX=$out/wineprefix-installer
-export WINEARCH=win64
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-export LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-rm -rf "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-wineserver -w
-
 set +e
-failures=0
-passed=0
-check() {
-    if [ "$1" -eq 0 ]; then
-        passed=$((passed + 1))
-        echo "passed: $2"
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $2"
-    fi
-}
-deadline_seconds=90
 
 drive=$WINEPREFIX/drive_c
 installed=$drive/Program\ Files\ \(x86\)/XScale

@@ -47,41 +47,9 @@ i686-w64-mingw32-gcc-posix -Wall -Wextra -Werror -O2 -shared -static -DXSCALE_DE
     -o "$out/decoy-lacking-import/QZT Driver _STD.dll" tests/support/Decoy.c \
     "$out/decoy-lacking-import/libxscale-absent.a"
 
-source tests/support/x-display.sh
-scratch=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    wineserver -k 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-start_private_display
-
-# No Mono or Gecko installer to ask about, no debugger that would catch a crash and exit 0, and Qt's
-# own platform for Windows whatever the rest of the suite runs on.
-export WINEPREFIX=$out/wineprefix
-export WINEARCH=win64
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-export LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-wineboot -i >/dev/null 2>&1
-
+source scripts/lib/wine-display.sh
+start_wine_on_display "$out/wineprefix"
 set +e
-failures=0
-passed=0
-check() {
-    if [ "$1" -eq 0 ]; then
-        passed=$((passed + 1))
-        echo "passed: $2"
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $2"
-    fi
-}
-# A start-up of Wine on a busy two-core machine can be slow: every wait runs until a deadline.
-deadline_seconds=90
 
 # A fresh copy of the zip's folder; echoes its path.
 unpack() {

@@ -3,6 +3,7 @@
 #include "ui/XScaleWindow.h"
 #include "AnsweringBoxes.h"
 #include "ForwardingDriver.h"
+#include "LookAtTheBox.h"
 #include "RecordingDriver.h"
 #include "SimEnvironment.h"
 #include "WindowTestMain.h"
@@ -13,15 +14,12 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -448,39 +446,12 @@ private slots:
         driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "logging");
         ui::QtMessageBoxes boxes;
         ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
-        QString caption;
-        QString message;
-        qsizetype buttons = 0;
-        bool answeredOk = false;
-        // Closes the box as soon as it is up and checks only once load() has returned, so a failing
-        // check cannot leave the test waiting on an open box.
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box) {
-                return;
-            }
-            answer.stop();
-            caption = box->windowTitle();
-            if (auto* shown = box->findChild<QTextEdit*>()) {
-                message = shown->toPlainText();
-            }
-            auto* buttonBox = box->findChild<QDialogButtonBox*>();
-            buttons = buttonBox ? buttonBox->buttons().size() : 0;
-            if (QAbstractButton* ok = buttonBox ? buttonBox->button(QDialogButtonBox::Ok) : nullptr) {
-                answeredOk = true;
-                ok->click();
-            } else {
-                box->done(0);
-            }
-        });
-        answer.start();
-        window.load();
-        QCOMPARE(caption, QStringLiteral("XScale"));
-        QCOMPARE(message, kNoHardware);
-        QCOMPARE(buttons, 1);
-        QVERIFY(answeredOk);
+        const fakes::SeenBox seen = fakes::lookAtTheBox([&] { window.load(); });
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.caption, QStringLiteral("XScale"));
+        QCOMPARE(seen.text, kNoHardware);
+        // One button, OK, which Enter answered.
+        QVERIFY(!seen.ok.isEmpty());
         QVERIFY(window.hasEnded());
         QCOMPARE(window.exitStatus(), ui::XScale::kNoHardwareStatus);
     }
