@@ -31,7 +31,7 @@ protected:
 
 private:
     void fitTo(const QRect& available, QSize frame);
-    int textHeightAt(int width) const;
+    QSize laidOut(int width) const;
 
     QString text_;
     QTextEdit* shown_;
@@ -70,14 +70,16 @@ TextBox::TextBox(QWidget* parent, const QString& text)
     buttons_->button(QDialogButtonBox::Ok)->setFocus();
 }
 
-int TextBox::textHeightAt(int width) const {
+// The text's size in a box `width` wide, or, for -1, with no breaks but its own.
+QSize TextBox::laidOut(int width) const {
     QTextDocument measured;
     measured.setDefaultFont(shown_->font());
     measured.setDocumentMargin(0);
     measured.setDefaultTextOption(shown_->document()->defaultTextOption());
     measured.setPlainText(text_);
     measured.setTextWidth(width);
-    return static_cast<int>(std::ceil(width < 0 ? measured.idealWidth() : measured.size().height()));
+    const QSizeF size = measured.size();
+    return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
 }
 
 // As wide as the longest line up to a message box's usual width, wider only if that would still be
@@ -94,12 +96,12 @@ void TextBox::fitTo(const QRect& available, QSize frame) {
     const int widest = std::max(std::min(1000, available.width() - around - scrollBar), 1);
     const int usual = std::min({500, available.width() / 2, widest});
 
-    const int natural = textHeightAt(-1);
+    const int natural = laidOut(-1).width();
     int width = std::max(std::min(natural, usual), 1);
-    int height = textHeightAt(width);
+    int height = laidOut(width).height();
     if (height > tallest && natural > width) {
         width = std::min(natural, widest);
-        height = textHeightAt(width);
+        height = laidOut(width).height();
     }
     const bool scrolls = height > tallest;
     shown_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
