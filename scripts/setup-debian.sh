@@ -13,8 +13,9 @@ packages=(
 )
 if [ "$purpose" = test ]; then
     # A locale with a decimal comma; a real X display, a keyboard and a window manager's close request
-    # (Python's ctypes) for the copied-program test.
-    packages+=(locales xvfb xauth xdotool python3)
+    # (Python's ctypes) for the copied-program test; processors without AVX2 emulated for the suites and
+    # the program; the MSI package's tools, and a reader of the Windows program's resources.
+    packages+=(locales xvfb xauth xdotool python3 qemu-user wixl msitools icoutils)
 fi
 
 install_missing "${packages[@]}"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds XScale and runs every test: the suite in a release build, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer (a finding fails the run), the fuzz targets for a
-# bounded time, the Qt-free suites as 32- and 64-bit Windows programs under Wine, the 32-bit xscale.exe
-# from its zip under Wine, and the .deb installed on a clean system. The last line adds them all up.
+# bounded time, the Qt-free suites and the program on emulated processors with and without AVX2, the
+# Qt-free suites as 32- and 64-bit Windows programs under Wine, the 32-bit xscale.exe from its zip under
+# Wine, its MSI package installed, upgraded and removed under Wine, and the .deb installed on a clean
+# system. The last line adds them all up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,8 +26,10 @@ LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs" | tee -a "$log"
 
 scripts/test-fuzz.sh | tee -a "$log"
+scripts/test-processors.sh | tee -a "$log"
 scripts/test-windows.sh | tee -a "$log"
 scripts/test-windows-program.sh | tee -a "$log"
+scripts/test-windows-installer.sh | tee -a "$log"
 scripts/test-package.sh | tee -a "$log"
 
 # "100% tests passed, 0 tests failed out of 233", "fuzz: 4 passed, 0 failed", "wine: 16 passed, 0 failed"

@@ -3,6 +3,7 @@
 #include "ui/XScaleWindow.h"
 #include "AnsweringBoxes.h"
 #include "ForwardingDriver.h"
+#include "LookAtTheBox.h"
 #include "RecordingDriver.h"
 #include "SimEnvironment.h"
 #include "WindowTestMain.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,6 +26,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include <cstdlib>
@@ -199,6 +200,26 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&x));
         QCOMPARE(x.pos(), moved);
         QCOMPARE(QApplication::focusWidget(), x.YScale);
+    }
+
+    // The pictures of xscale.exe's own icon, one a size, so that the title bar and the task bar show a
+    // picture drawn at their size rather than one scaled from another.
+    void theWindowHasTheProgramsIconAtEachSize() {
+        RecordingDriver driver;
+        Window w(driver);
+        const QIcon icon = w.window.windowIcon();
+        QList<QSize> expected;
+        for (const int size : {16, 24, 32, 48, 128, 256}) {
+            expected << QSize(size, size);
+        }
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, expected);
+        for (const QSize& size : expected) {
+            const QString packaged = QStringLiteral(XSCALE_PACKAGING_DIR "/xscale-%1.png").arg(size.width());
+            QCOMPARE(icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     QImage(packaged).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
     }
 
     void drawsAtTheScreensResolutionAndTheCaptionsFit() {
@@ -467,36 +488,12 @@ private slots:
         driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "logging");
         ui::QtMessageBoxes boxes;
         ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
-        QString caption;
-        QString message;
-        qsizetype buttons = 0;
-        bool answeredOk = false;
-        // Closes the box as soon as it is up and checks only once load() has returned, so a failing
-        // check cannot leave the test waiting on an open box.
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                return;
-            }
-            answer.stop();
-            caption = box->windowTitle();
-            message = box->text();
-            buttons = box->buttons().size();
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-                answeredOk = true;
-                ok->click();
-            } else {
-                box->done(0);
-            }
-        });
-        answer.start();
-        window.load();
-        QCOMPARE(caption, QStringLiteral("XScale"));
-        QCOMPARE(message, kNoHardware);
-        QCOMPARE(buttons, 1);
-        QVERIFY(answeredOk);
+        const fakes::SeenBox seen = fakes::lookAtTheBox([&] { window.load(); });
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.caption, QStringLiteral("XScale"));
+        QCOMPARE(seen.text, kNoHardware);
+        // One button, OK, which Enter answered.
+        QVERIFY(!seen.ok.isEmpty());
         QVERIFY(window.hasEnded());
         QCOMPARE(window.exitStatus(), ui::XScale::kNoHardwareStatus);
     }
@@ -513,28 +510,56 @@ private slots:
         QCOMPARE(window.exitStatus(), ui::XScale::kDriverMissingStatus);
     }
 
-    // Why a library would not load, as the binding reports it on Windows: of the other width, or the
-    // system's own text with its number.
+    // Why a library would not load, as the binding reports it on Windows: of the other width, found but
+    // lacking a library it needs, or the system's own text with its number.
     void aLibraryThatWillNotLoadSaysWhyInItsBox_data() {
         QTest::addColumn<unsigned long>("code");
         QTest::addColumn<QByteArray>("systemText");
         QTest::addColumn<int>("libraryBits");
+        QTest::addColumn<QString>("foundAt");
+        QTest::addColumn<QStringList>("missingImports");
         QTest::addColumn<QString>("expected");
-        const int otherBits = driver::kProgramBits == 64 ? 32 : 64;
-        QTest::newRow("other width")
-            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << otherBits
+        const QString folder = QString::fromStdWString(driver::executableDirectory().wstring());
+        // The maker's library is 32-bit: beside the 32-bit program a 64-bit one is the wrong file.
+        QTest::newRow("64-bit library")
+            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << 64 << QString()
+            << QStringList()
             << QString::fromUtf8(
-                   "驱动程序库“QZT Driver _STD.dll”是 %1 位的，而这个 XScale 是 %2 位的，无法加载它。\n"
-                   "请使用 %1 位的 XScale。")
-                   .arg(otherBits)
-                   .arg(driver::kProgramBits);
-        QTest::newRow("system text") << 126ul << QByteArray("找不到指定的模块。") << 0
-                                     << QString::fromUtf8("\n找不到指定的模块。（错误 126）");
+                   "驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，无法加载它。\n"
+                   "请改用设备厂家提供的 32 位驱动程序库，放在程序所在的文件夹（%1）中替换它。")
+                   .arg(folder);
+        QTest::newRow("32-bit library")
+            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << 32 << QString()
+            << QStringList()
+            << QString::fromUtf8(
+                   "驱动程序库“QZT Driver _STD.dll”是 32 位的，而这个 XScale 是 64 位的，无法加载它。\n"
+                   "请使用 32 位的 XScale。");
+        const QString found = QStringLiteral("C:\\XScale\\QZT Driver _STD.dll");
+        const QString lacking = QString::fromUtf8(
+            "已找到驱动程序库“QZT Driver _STD.dll”（C:\\XScale\\QZT Driver _STD.dll），但%1无法加载。\n"
+            "已查找驱动程序库所在的文件夹、程序所在的文件夹和系统库文件夹。\n"
+            "请安装设备厂家提供的驱动程序或运行库，或把所需的库放在驱动程序库旁边。\n"
+            "找不到指定的模块。（错误 126）");
+        QTest::newRow("imports missing")
+            << 126ul << QByteArray("找不到指定的模块。") << 0 << found
+            << QStringList{QStringLiteral("libusb0.dll"), QStringLiteral("MSVCR120.dll")}
+            << lacking.arg(QString::fromUtf8("它所需的库“libusb0.dll”、“MSVCR120.dll”"));
+        QTest::newRow("an import's import missing")
+            << 126ul << QByteArray("找不到指定的模块。") << 0 << found << QStringList()
+            << lacking.arg(QString::fromUtf8("它所需的某个库"));
+        QTest::newRow("not there") << 126ul << QByteArray("找不到指定的模块。") << 0 << QString()
+                                   << QStringList()
+                                   << QString::fromUtf8("无法加载驱动程序库“QZT Driver _STD.dll”。\n"
+                                                        "已查找程序所在文件夹（%1）和系统库文件夹。\n"
+                                                        "找不到指定的模块。（错误 126）")
+                                          .arg(folder);
     }
     void aLibraryThatWillNotLoadSaysWhyInItsBox() {
         QFETCH(unsigned long, code);
         QFETCH(QByteArray, systemText);
         QFETCH(int, libraryBits);
+        QFETCH(QString, foundAt);
+        QFETCH(QStringList, missingImports);
         QFETCH(QString, expected);
         struct Unloadable : RecordingDriver {
             driver::LoadFailure failure;
@@ -542,11 +567,13 @@ private slots:
                 throw driver::DriverBindingError("QZT Driver _STD.dll", failure);
             }
         } library;
-        library.failure = {code, systemText.toStdString(), libraryBits};
+        library.failure = {code, systemText.toStdString(), libraryBits, foundAt.toStdWString(), {}};
+        for (const QString& name : missingImports) {
+            library.failure.missingImports.push_back(name.toStdString());
+        }
         Window w(library);
         w.window.load();
-        QCOMPARE(w.boxes.shown.size(), 1);
-        QVERIFY2(w.boxes.shown[0].endsWith(expected), qPrintable(w.boxes.shown[0]));
+        QCOMPARE(w.boxes.shown, QStringList{expected});
         QVERIFY(w.window.hasEnded());
         QCOMPARE(w.window.exitStatus(), ui::XScale::kDriverMissingStatus);
     }
