@@ -30,14 +30,10 @@ cpus=(Nehalem Haswell)
 # The suites all at once, in the background, while the program runs on the display.
 suites=()
 for cpu in "${cpus[@]}"; do
-    # Until the plot tests skip where the processor lacks AVX2, the renderer's AVX2 cases fail on the
-    # Nehalem, where the program never takes that path (the run of the program below shows it).
-    filter=
-    [ "$cpu" = Nehalem ] && filter=--gtest_filter=-Fixtures/FastMatchesEverySegment.SamePixels/*_AVX2
     for suite in "$bin"/*_tests; do
         ldd "$suite" | grep -q libQt6 && continue
         log=$scratch/$(basename "$suite")-$cpu.log
-        (qemu-x86_64 -cpu "$cpu" "$suite" $filter --gtest_brief=1 >"$log" 2>&1; echo $? >"$log.status") &
+        (qemu-x86_64 -cpu "$cpu" "$suite" --gtest_brief=1 >"$log" 2>&1; echo $? >"$log.status") &
         suites+=($!)
     done
 done
