@@ -3,6 +3,7 @@
 //   xscale_bench --benchmark_filter=KeepsUp
 
 #include "AnsweringBoxes.h"
+#include "BenchApplication.h"
 #include "ForwardingDriver.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
@@ -14,25 +15,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <cstdlib>
-
 namespace {
 
 using namespace xscale;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "xscale_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void BM_WindowKeepsUpWithRealTimeDevice(benchmark::State& bench) {
-    QApplication& app = application();
+    QApplication& app = benchApplication();
     setenv("QZT_SIM_CHANNELS", "4", 1);
     unsetenv("QZT_SIM_REALTIME");
     unsetenv("QZT_SIM_SIGNAL");

@@ -1,13 +1,13 @@
 // A raw block of any 32-bit values, through the tick's conversion, the channel means, their text and the
-// fast waveform renderer on each of its paths that runs here: only what the read delivered is converted
-// and shown, every volt is the documented formula, every mean the documented sum, every text its mean to
-// five places, and every fast picture is the plain one, pixel for pixel.
+// fast waveform renderer on each of its paths that runs here: every volt is the documented formula, every
+// mean the documented sum, every text its mean to five places, and every fast picture is the reference
+// renderer's, pixel for pixel.
 //
 // Input: byte 0 picks the channel count (2, 4, 8, 16), byte 1 the image (bit 0: its size, bit 1: padding
 // at the end of each row), bytes 2-33 the plot coordinates left, top, right, bottom as doubles, low byte
 // first: any values at all, so also ones no command sets; the picture is also drawn upside down. The
-// rest is the block, 32-bit values low byte first, at most 1024 of them so the plain renderer stays
-// quick.
+// rest is the block, 32-bit values low byte first, at most 1024 of them so the reference renderer
+// stays quick.
 
 #include "FuzzDriver.h"
 #include "acquisition/StartUp.h"
@@ -106,8 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     state.LeadInCount = acquisition::kLeadInCount;
     state.SampleCount = static_cast<int32_t>(entries);
     state.FullScaleVolts = 0.0;
-    // Nothing shown yet, as in a fresh window: a read that brings nothing leaves nothing to average.
-    state.VoltSums = acquisition::ChannelSums{};
 
     fakes::RecordingDriver driver;
     driver.fillSamples = [&](int32_t* samples, int32_t count) {
@@ -118,15 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(acquisition::acquireBlock(driver, state) == acquisition::DeviceOutcome::Done);
 
     FUZZ_CHECK(acquisition::samplesPerChannel(state) == static_cast<int32_t>(entries) / channels);
-    // The entries at the end that still hold the not-delivered mark did not come, a last sample of
-    // INT32_MIN among them; what came is converted, shown and averaged in whole samples of every channel.
+    // Entries equal to the mark of what was not delivered read as missing at the block's end only.
     std::size_t delivered = entries;
     while (delivered > 0 && raw[delivered - 1] == acquisition::kNotDelivered) {
         --delivered;
     }
     const int32_t samples = static_cast<int32_t>(delivered) / channels;
-    FUZZ_CHECK(state.LastRead.samplesPerChannel == samples);
-    FUZZ_CHECK(state.VoltSums.samples == samples);
+    const acquisition::BlockArrival& read = state.LastRead;
+    FUZZ_CHECK(read.samplesPerChannel == samples);
+    FUZZ_CHECK(read.arrival == (samples == acquisition::samplesPerChannel(state) ? acquisition::Arrival::Whole
+                                : samples > 0 ? acquisition::Arrival::Partial
+                                              : acquisition::Arrival::None));
+    if (read.arrival == acquisition::Arrival::None) {
+        // The last block's volts and means stay: this input has none of its own to check.
+        return 0;
+    }
     const std::size_t converted = static_cast<std::size_t>(samples) * channels;
     for (std::size_t i = 0; i < converted; ++i) {
         FUZZ_CHECK(state.Volts[i] == static_cast<double>(raw[i]) / 65536.0 / 128.0 * 5.16);
@@ -179,20 +183,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         return onEveryPath;
     }();
-    // As given and upside down. The fast renderer draws nothing unless left < right; the plain one
+    // As given and upside down. The fast renderer draws nothing unless left < right; the reference
     // draws whatever such coordinates give, and must stay within the image doing it.
     const Image untouched(imageWidth, imageHeight, stride);
     for (int orientation = 0; orientation < 2; ++orientation) {
-        Image plain(imageWidth, imageHeight, stride);
-        display::renderEverySegment(plain.view(), coordinates, block, colors);
+        Image reference(imageWidth, imageHeight, stride);
+        display::renderEverySegment(reference.view(), coordinates, block, colors);
         if (!(coordinates.left < coordinates.right)) {
-            FUZZ_CHECK(plain.paddingIntact(untouched));
+            FUZZ_CHECK(reference.paddingIntact(untouched));
         }
         for (display::WaveformRenderer& renderer : renderers) {
             Image fast(imageWidth, imageHeight, stride);
             renderer.render(fast.view(), coordinates, block, colors);
             FUZZ_CHECK(fast.pixels ==
-                       (coordinates.left < coordinates.right ? plain.pixels : untouched.pixels));
+                       (coordinates.left < coordinates.right ? reference.pixels : untouched.pixels));
         }
         std::swap(coordinates.top, coordinates.bottom);
     }

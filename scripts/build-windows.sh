@@ -5,6 +5,7 @@
 # Writes, under build/windows-x86/:
 #   xscale-<version>-windows-x86.zip         the program's folder: xscale.exe, the licences, and
 #                                            simulated-device/ with the simulated device and a note;
+#   xscale-<version>-windows-x86.msi         the same folder as an installer package (packaging/xscale.wxs);
 #   xscale-<version>-windows-x86-relink.zip  XScale's object files and a CMake project that relinks
 #                                            them with another Qt (the LGPL's relinking terms).
 # Prints the zip's path as its last line.
@@ -52,5 +53,9 @@ cmake -S "$kit" -B "$out/relink-check" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 
 (cd "$out/stage" && cmake -E tar cf "$out/$name.zip" --format=zip "$name" &&
     cmake -E tar cf "$out/$name-relink.zip" --format=zip "$name-relink")
-echo "windows: xscale.exe $(stat -c %s "$folder/xscale.exe") bytes, $name.zip $(stat -c %s "$out/$name.zip") bytes" >&2
+source scripts/lib/msi.sh
+rm -f "$out/$name.msi"
+build_msi "$folder" "$version" "$out/build" "$out/$name.msi" >&2
+echo "windows: xscale.exe $(stat -c %s "$folder/xscale.exe") bytes, $name.zip $(stat -c %s "$out/$name.zip") bytes," \
+    "$name.msi $(stat -c %s "$out/$name.msi") bytes" >&2
 echo "$out/$name.zip"

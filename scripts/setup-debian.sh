@@ -24,6 +24,10 @@ if [ "$purpose" = test ]; then
         g++-mingw-w64-i686-posix binutils-mingw-w64-i686 gcc-mingw-w64-i686-posix
         g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64-posix googletest
         wine wine64 wine32:i386
+        # Processors without AVX2, emulated for the suites and the program.
+        qemu-user
+        # The MSI package's tools, and a reader of the Windows program's resources.
+        wixl msitools icoutils
         # package: a clean system to install the .deb on.
         debootstrap dpkg-dev file
         # scripts/test.sh reads CTest's JUnit reports.

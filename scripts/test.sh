@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds XScale and runs every test: each workflow preset of CMakePresets.json in turn (release, the
-# sanitizers, fuzzing, the Windows builds under Wine, the package; their configure presets say what each
+# Builds XScale and runs every test: each workflow preset of CMakePresets.json in turn (release, with the
+# suites and the program also as older and newer processors; the sanitizers; fuzzing; the Windows builds
+# under Wine, with the zip's xscale.exe and its MSI; the package; their configure presets say what each
 # holds). First what only a shell does: the packages, and Qt and Google Benchmark for Windows built from
 # Debian's source (cached, so only a machine's first run builds them). The last line adds up CTest's own
 # results, each workflow's JUnit report in build/junit/; the command fails if a workflow did.

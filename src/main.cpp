@@ -3,16 +3,16 @@
 #include "ui/InterfaceFont.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
+#include "ui/ProgramIcon.h"
 #include "ui/XScaleWindow.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(xscale::ui::kApplicationTitle));
     QApplication::setDesktopFileName(QStringLiteral("xscale"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/xscale/xscale-256.png")));
+    QApplication::setWindowIcon(xscale::ui::programIcon());
     xscale::ui::useChineseInterfaceFont();
     xscale::ui::installPlotAccessibility();
 

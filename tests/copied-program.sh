@@ -10,20 +10,28 @@
 # The libraries: sim, the simulated device (on Windows the zip's own); logging, the test driver, which
 # logs each call to $XSCALE_TEST_DRIVER_LOG and makes $XSCALE_TEST_DRIVER_LOADED when it is loaded, and
 # whose settings are the XSCALE_TEST_DRIVER_* ones; other-width, a library of the driver's name for the
-# other width. A case shows the window "Form1" (and the test ends the program, unless a status is given),
+# other width; lacking-import, one that needs a library no folder holds. The program is a copy, the
+# program relinked from the Windows relinking kit, a copy run as an older or a newer processor through
+# qemu-user (qemu-<its model>: AVX2 code where every processor goes would end the run on a Nehalem), or
+# none, for a case that reads the file itself. A case shows the window "Form1" (and the test ends the program, unless a status is given),
 # or a box "XScale", which is answered, and then ends with its status; Windows copies a message box's text
 # with Ctrl+C, so there the box's text is held to the case's too. What else a case checks is in its
 # function below, run while the window is up, or once a box has been answered and the program has ended.
 : <<'CASES'
-| case                         | runs on | program  | library               | settings                          | shows          | status
-| window                       | all     | copy     | beside sim            | -                                 | window         | -
-| probe                        | all     | copy     | beside logging        | -                                 | window         | -
-| no-device                    | all     | copy     | beside logging        | XSCALE_TEST_DRIVER_OPEN=-1        | no-hardware    | 2
-| no-library                   | all     | copy     | none                  | -                                 | missing        | 1
-| library-in-working-directory | all     | copy     | working-dir logging   | -                                 | missing        | 1
-| library-of-the-other-width   | windows | copy     | beside other-width    | -                                 | other-width    | 1
-| relinked                     | windows | relinked | beside sim            | -                                 | window         | -
-| closed-during-a-long-read    | all     | copy     | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | window         | 0
+| case                         | runs on | program      | library               | settings                          | shows          | status
+| resources                    | windows | -            | none                  | -                                 | -              | -
+| window                       | all     | copy         | beside sim            | -                                 | window         | -
+| probe                        | all     | copy         | beside logging        | -                                 | window         | -
+| no-device                    | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_OPEN=-1        | no-hardware    | 2
+| no-library                   | all     | copy         | none                  | -                                 | missing        | 1
+| library-in-working-directory | all     | copy         | working-dir logging   | -                                 | missing        | 1
+| library-of-the-other-width   | windows | copy         | beside other-width    | -                                 | other-width    | 1
+| library-lacking-an-import    | windows | copy         | beside lacking-import | -                                 | lacking-import | 1
+| relinked                     | windows | relinked     | beside sim            | -                                 | window         | -
+| closed-during-a-long-read    | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | window         | 0
+| longest-information-text     | windows | copy         | beside sim            | QZT_SIM_TEXT=fill                 | window         | -
+| on-a-nehalem                 | linux   | qemu-Nehalem | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | no-hardware    | 2
+| on-a-haswell                 | linux   | qemu-Haswell | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | no-hardware    | 2
 CASES
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -71,6 +79,7 @@ linux)
     }
     program_file=xscale
     launcher=()
+    [[ $program != qemu-* ]] || launcher=(qemu-x86_64 -cpu "${program#qemu-}")
     end_program() {
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
@@ -151,7 +160,7 @@ plot_digest() {
 # The window's client area, a plot that moves, and a mean such as 0.01234V in each of the first four
 # channel boxes.
 case_window() {
-    local size first second c end mean
+    local size first second c end mean icons unlike
     sleep 2
     size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
     [ "$size" = 961x386 ] || fail "the client area is $size"
@@ -159,6 +168,12 @@ case_window() {
     sleep 1
     second=$(plot_digest "$window")
     [ -n "$first" ] && [ "$first" != "$second" ] || fail "the plot did not change"
+    if [ "$platform" = windows ]; then
+        icons=$("$here/support/window-icons.py" "$window" "$scratch/window-icons" | tr '\n' ' ')
+        unlike=$(unlike_packaged_icons "$scratch/window-icons")
+        echo "the window's icons: $icons"
+        [ -n "$icons" ] && [ -z "$unlike" ] || fail "the window's icons ${icons}unlike packaging's: $unlike"
+    fi
     [ -z "${screenshot:-}" ] || import -window "$window" "$screenshot" 2>/dev/null
     for c in 0 1 2 3; do
         # The box is rewritten every tick; a copy that a tick cut short is simply taken again.
@@ -216,23 +231,135 @@ case_closed_during_a_long_read() {
     after=$(calls | sed -n '/^QZT_DataIn/,$p' | tail -n +2 | tr '\n' ' ')
     echo "closed during a 4.95 s read: ended after $took ms, then: $after"
     [ "$took" -lt 8500 ] || fail "the program ended $took ms after the close"
-    [ "$after" = "QZT_Stop(5) QZT_CloseDevice(5) " ] || fail "after the close the calls were: $after"
+    [ "$after" = "QZT_Stop(5) QZT_CloseDevice(5) " ] ||
+        fail "after the close the calls were: $after (all: $(calls | tr '\n' ' '))"
+}
+
+# Whether every picture in folder $1 (named <width>x<height>.<format>) is, within a rounding of its
+# colours, packaging/'s picture of that size; echoes the sizes that are not.
+unlike_packaged_icons() {
+    local picture size format
+    for picture in "$1"/*; do
+        size=$(basename "$picture")
+        format=${size#*.}
+        size=${size%.*}
+        [ "$(convert -size "$size" -depth 8 "$format:$picture" png:- |
+            compare -metric AE -fuzz 1% - "$here/../packaging/xscale-${size%x*}.png" null: 2>&1)" = 0 ] ||
+            echo -n "$size "
+    done
+}
+
+# What Windows reads from xscale.exe itself: the icon at 16, 24, 32, 48 and 256 pixels, each packaging/'s
+# picture of that size; the version information, naming the project's version; and a well-formed
+# manifest asking for the user's own rights, naming Windows 10 and 11 and per-monitor DPI awareness.
+case_resources() {
+    local exe version sizes unlike resources numbers value picture
+    exe=$(copy_program)/xscale.exe
+    version=${zip_folder#xscale-}
+    version=${version%-windows-x86}
+    wrestool -x --type=group_icon "$exe" >"$scratch/xscale.ico"
+    sizes=$(icotool -l "$scratch/xscale.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
+    echo "icon sizes: $sizes"
+    [ "$sizes" = "16 24 32 48 256 " ] || fail "the icon's sizes are $sizes"
+    mkdir "$scratch/exe-icons"
+    icotool -x -o "$scratch/exe-icons" "$scratch/xscale.ico"
+    for picture in "$scratch"/exe-icons/*.png; do
+        mv "$picture" "$scratch/exe-icons/$(echo "$picture" | sed 's/.*_\([0-9]*x[0-9]*\)x32\.png$/\1/').png"
+    done
+    unlike=$(unlike_packaged_icons "$scratch/exe-icons")
+    [ -z "$unlike" ] || fail "the icons unlike packaging's: $unlike"
+    resources=$(i686-w64-mingw32-windres -i "$exe" -O rc | grep -v '^  0x')
+    numbers=" FILEVERSION ${version//./, }, 0"
+    grep -qx "$numbers" <<<"$resources" || fail "not in the version information: $numbers"
+    for value in FileVersion:$version ProductVersion:$version ProductName:XScale OriginalFilename:xscale.exe \
+        "CompanyName:XScale developers"; do
+        grep -qF "VALUE \"${value%%:*}\", \"${value#*:}\"" <<<"$resources" ||
+            fail "not in the version information: $value"
+    done
+    grep -q 'VALUE "FileDescription", L"XScale ' <<<"$resources" || fail "no description"
+    echo "version information: $version"
+    wrestool -x --raw --type=24 --name=1 "$exe" >"$scratch/xscale.manifest"
+    if xmllint --noout "$scratch/xscale.manifest"; then
+        [ "$(manifest 'string(//*[local-name()="requestedExecutionLevel"]/@level)')" = asInvoker ] &&
+            [ "$(manifest 'string(//*[local-name()="supportedOS"]/@Id)')" = '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' ] &&
+            [ "$(manifest 'string(//*[local-name()="dpiAwareness"])')" = PerMonitorV2 ] ||
+            fail "the manifest: $(cat "$scratch/xscale.manifest")"
+    else
+        fail "no well-formed manifest"
+    fi
+}
+manifest() {
+    xmllint --xpath "$1" "$scratch/xscale.manifest" 2>/dev/null
+}
+
+# The information text that fills all 2048 characters, with no line break in its padding: "读取信息"
+# shows a box that lies on the screen, copies the whole text and closes with Enter.
+case_longest_information_text() {
+    local text box left top width height screen_width screen_height information end
+    # The button "读取信息" at 8, 352, 97 x 25.
+    xdotool mousemove --window "$window" 56 364 click 1 >/dev/null 2>&1
+    text=$(box_text)
+    box=$(window_named '^XScale$')
+    read -r left top width height < <(xwininfo -id "$box" |
+        awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 }
+             /Height:/ { h = $2 } END { print x, y, w, h }')
+    read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+    information=$(echo "$text" | sed -n '4,/^---/p' | sed '$d' | tr -d '\n')
+    timeout 5 xdotool windowfocus --sync "$box" key Return >/dev/null 2>&1
+    end=$((SECONDS + deadline_seconds))
+    while xdotool search --name '^XScale$' >/dev/null 2>&1 && [ "$SECONDS" -lt "$end" ]; do
+        sleep 0.3
+    done
+    echo "a box of ${width:-?} x ${height:-?} at ${left:-?},${top:-?} on ${screen_width:-?} x ${screen_height:-?}, ${#information} characters copied"
+    [ "$((left + width))" -le "$screen_width" ] && [ "$((top + height))" -le "$screen_height" ] &&
+        [ "$left" -ge 0 ] && [ "$top" -ge 0 ] || fail "the box does not lie on the screen"
+    [[ $information == *XXXXXXXXXXXXXXXX ]] && [ "${#information}" -ge 2000 ] ||
+        fail "the box's text was not the whole information: $information"
+    [ "$SECONDS" -lt "$end" ] || fail "Enter did not close the box"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+}
+
+# A Windows path, as a pattern that matches only itself.
+literally() {
+    local text=$1
+    text=${text//\\/\\\\}
+    text=${text//\*/\\*}
+    text=${text//\?/\\?}
+    text=${text//\[/\\[}
+    printf '%s' "$text"
 }
 
 # What the box says, after its caption between rules of dashes.
 rule=---------------------------
-case $shows in
-no-hardware) box="$rule"$'\nXScale\n'"$rule"$'\n未检测到硬件，请检查设备连接！\n*' ;;
-missing) box="*$driver_file*" ;;
-other-width)
-    box="$rule"$'\nXScale\n'"$rule"$'\n驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，'
-    box+=$'无法加载它。\n请使用 64 位的 XScale。\n---*'
-    ;;
-esac
+box_says() {
+    case $shows in
+    no-hardware) box="$rule"$'\nXScale\n'"$rule"$'\n未检测到硬件，请检查设备连接！\n*' ;;
+    missing) box="*$driver_file*" ;;
+    other-width)
+        box="$rule"$'\nXScale\n'"$rule"$'\n驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，'
+        box+=$'无法加载它。\n请改用设备厂家提供的 32 位驱动程序库，放在程序所在的文件夹（'
+        box+="$(literally "$(winepath -w "$folder" 2>/dev/null)")）中替换它。"$'\n---*'
+        ;;
+    lacking-import)
+        box="$rule"$'\nXScale\n'"$rule"$'\n已找到驱动程序库“QZT Driver _STD.dll”（'
+        box+="$(literally "$(winepath -w "$folder/$driver_file" 2>/dev/null)")），"
+        box+=$'但它所需的库“xscale-absent.dll”无法加载。\n已查找驱动程序库所在的文件夹、程序所在的文件夹和系统库文件夹。\n'
+        box+=$'请安装设备厂家提供的驱动程序或运行库，或把所需的库放在驱动程序库旁边。\n*（错误 126）\n---*'
+        ;;
+    esac
+}
+
+check=case_${name//-/_}
+if [ "$program" = - ]; then
+    "$check"
+    [ "$failures" -eq 0 ]
+    exit
+fi
 
 start_private_display || exit 1
 export XSCALE_WINE_DISPLAY=$DISPLAY
 folder=$(copy_program)
+box_says
 workdir=$scratch/work
 mkdir -p "$workdir"
 case $placement in
@@ -241,7 +368,6 @@ working-dir) cp "$(library_file "$library")" "$workdir/" ;;
 esac
 start "$folder" "$workdir" "${settings[@]}"
 
-check=case_${name//-/_}
 if [ "$shows" = window ]; then
     if window=$(window_named '^Form1$'); then
         echo "the window Form1"
@@ -253,7 +379,7 @@ if [ "$shows" = window ]; then
     fi
 elif [ "$box_copies" = yes ]; then
     text=$(box_text)
-    echo "the box: $(echo "$text" | sed -n '4,5p' | tr '\n' ' ')"
+    echo "the box: $(echo "$text" | sed -n '4,$p' | tr '\n' ' ')"
     # shellcheck disable=SC2053
     [[ $text == $box ]] || fail "the box said: $text"
 else

@@ -1,26 +1,22 @@
 #pragma once
 // The fast renderer's work per column, written once for every vector width: the scan for each channel's
-// extremes, its heights where segments cross a column edge, and the rows its span covers. A vector type
-// V offers V::kLanes doubles and the few operations below; V::Half is the next narrower type, which takes
-// the channels left over. The scalar type serves every build, SSE2 every x86 build, and the AVX2 source
-// file adds its own type and compiles this header for AVX2.
-//
-// WaveformRendererAvx2.cpp includes it inside a region compiled for AVX2, having included its headers
-// first, so that no library code is compiled for AVX2 there.
+// extremes, its heights where segments cross a column edge, the rows its span covers, and the painting.
+// A vector type V offers V::kLanes doubles and the few operations below; V::Half is the next narrower
+// type, which takes the channels left over. The scalar type serves every build, SSE2 every x86 build, and
+// WaveformRendererAvx2.cpp adds its own type and compiles this header for AVX2. Only the fast renderer
+// uses it: the reference renderer follows the line rule on its own.
 
-#include "display/WaveformRenderer.h"
-#include "processor/Processor.h"
-
-#include <bit>
-#include <cfloat>
-#include <cstddef>
-#include <cstdint>
-
-#if XSCALE_SSE2
-#include <emmintrin.h>
-#endif
+// Its only include, for the reason given there.
+#include "display/WaveformKernelIncludes.h"
 
 namespace xscale::display {
+
+// The rows one channel shows in one column, and its colour: what the fast renderer paints.
+struct ColumnPiece {
+    int first;
+    int last;
+    uint32_t color;
+};
 
 // The vertical mapping and the image's last row, as the kernels need them.
 struct SpanSetup {
@@ -43,14 +39,14 @@ struct StripPaint {
     const ColumnPiece* pieces; // column j's from j * piecesPerColumn on
     const int* pieceCounts;
     int piecesPerColumn;
-    uint32_t* rowEvents;   // one more than the image's rows, all 0, and left so
+    uint32_t* rowEvents;   // one more than the image's rows, whatever they hold: paintStrip sets them
     uint32_t* startColors; // kStripColumns per row of the image
 };
 
 // A renderer path's kernels (below).
 struct ColumnKernels {
-    void (*edgeHeights)(const SpanSetup& setup, const double* before, const double* at, double fraction,
-                        double* heights);
+    void (*edgeHeights)(const SpanSetup& setup, const double* before, const double* at, double xBefore,
+                        double xAfter, double edge, double* heights);
     void (*columnRows)(const SpanSetup& setup, const double* frames, int count, const double* atLeft,
                        const double* atRight, double* minima, double* maxima, int* firstRow, int* lastRow);
     void (*paintStrip)(const StripPaint& strip);
@@ -162,7 +158,7 @@ struct Sse2Lanes {
 };
 #endif
 
-// DeviceMapping::y on kLanes channels at once, with the same operations in the same order.
+// The line rule's device y of kLanes channels' volts at once.
 template <class V> class LaneMapping {
 public:
     using D = typename V::D;
@@ -264,8 +260,14 @@ void scanChannels(const double* frames, std::ptrdiff_t stride, int channels, int
     }
 }
 
+// The height at `fraction` of the way from y0 to y1, as the line rule computes it: the only place the
+// fast renderer interpolates, on every path.
+template <class V> typename V::D interpolate(typename V::D y0, typename V::D y1, typename V::D fraction) {
+    return V::add(y0, V::mul(V::sub(y1, y0), fraction));
+}
+
 // The heights of channels `from` onwards at a column edge that a segment crosses `fraction` of the way
-// from frame `before` to frame `at`: interpolate() on the mapped heights.
+// from frame `before` to frame `at`.
 template <class V>
 void edgeHeightsFrom(const SpanSetup& setup, int from, const double* before, const double* at,
                      double fraction, double* heights) {
@@ -273,9 +275,8 @@ void edgeHeightsFrom(const SpanSetup& setup, int from, const double* before, con
     const typename V::D along = V::set(fraction);
     int c = from;
     for (; c + V::kLanes <= setup.channels; c += V::kLanes) {
-        const auto y0 = mapping.y(V::load(before + c));
-        const auto y1 = mapping.y(V::load(at + c));
-        V::store(heights + c, V::add(y0, V::mul(V::sub(y1, y0), along)));
+        V::store(heights + c,
+                 interpolate<V>(mapping.y(V::load(before + c)), mapping.y(V::load(at + c)), along));
     }
     if constexpr (V::kLanes > 1) {
         if (c < setup.channels) {
@@ -320,10 +321,11 @@ void columnRowsFrom(const SpanSetup& setup, int from, bool hasSamples, const dou
     }
 }
 
+// Every channel's height at device x = edge, which lies strictly between the frames' device x.
 template <class V>
-void edgeHeights(const SpanSetup& setup, const double* before, const double* at, double fraction,
-                 double* heights) {
-    edgeHeightsFrom<V>(setup, 0, before, at, fraction, heights);
+void edgeHeights(const SpanSetup& setup, const double* before, const double* at, double xBefore,
+                 double xAfter, double edge, double* heights) {
+    edgeHeightsFrom<V>(setup, 0, before, at, (edge - xBefore) / (xAfter - xBefore), heights);
 }
 
 // One column's rows per channel from `count` frames (none if 0) and the edge heights where given.
@@ -352,95 +354,111 @@ inline void paintByColumn(const StripPaint& strip) {
     }
 }
 
+// The rows a strip's pieces reach, and how many pixels they cover.
+struct StripExtent {
+    int firstRow;
+    int lastRow; // -1 when the strip has no pieces
+    int pixels;
+};
+
+inline StripExtent extentOf(const StripPaint& strip) {
+    StripExtent extent{1 << 30, -1, 0};
+    for (int j = 0; j < strip.columns; ++j) {
+        const ColumnPiece* pieces = strip.pieces + j * strip.piecesPerColumn;
+        for (int i = 0; i < strip.pieceCounts[j]; ++i) {
+            extent.firstRow = extent.firstRow < pieces[i].first ? extent.firstRow : pieces[i].first;
+            extent.lastRow = extent.lastRow > pieces[i].last ? extent.lastRow : pieces[i].last;
+            extent.pixels += pieces[i].last - pieces[i].first + 1;
+        }
+    }
+    return extent;
+}
+
 // Paints a strip row by row, a vector of pixels at a time, so that each row's cache line is written in
 // a few stores. A row's event bits say which columns start a piece there (low half) or end one just
 // above (high half); between events every column keeps its colour, or the image where it has no piece.
-template <class V> void paintStrip(const StripPaint& strip) {
+template <class V> void paintByRow(const StripPaint& strip, const StripExtent& extent) {
     constexpr int P = V::kPixels;
-    if constexpr (P == 1) {
+    static_assert(kStripColumns <= 16, "a row's events hold 16 columns of starts and of ends");
+    // The events are set up here for the rows this strip reaches, whatever an earlier strip left there.
+    uint32_t* const events = strip.rowEvents;
+    for (int r = extent.firstRow; r <= extent.lastRow + 1; ++r) {
+        events[r] = 0;
+    }
+    for (int j = 0; j < strip.columns; ++j) {
+        const ColumnPiece* pieces = strip.pieces + j * strip.piecesPerColumn;
+        for (int i = 0; i < strip.pieceCounts[j]; ++i) {
+            const ColumnPiece& piece = pieces[i];
+            events[piece.first] |= 1u << j;
+            events[piece.last + 1] |= 1u << (j + 16);
+            strip.startColors[piece.first * kStripColumns + j] = piece.color;
+        }
+    }
+    // Each column's colour and whether it is inside a piece stay in registers: lanes change by
+    // comparing their column numbers, since storing lanes one by one and loading the vector back
+    // would stall on every event.
+    constexpr int kVectors = kStripColumns / P;
+    typename V::P columns[kVectors];
+    typename V::P color[kVectors];
+    typename V::P mask[kVectors]; // all ones inside a piece
+    for (int v = 0; v < kVectors; ++v) {
+        columns[v] = V::columnNumbers(v * P);
+        color[v] = mask[v] = V::setPixels(0);
+    }
+    uint32_t insideBits = 0;
+    uint32_t* row = strip.pixels + extent.firstRow * strip.stride;
+    for (int r = extent.firstRow; r <= extent.lastRow; ++r, row += strip.stride) {
+        if (const uint32_t changed = events[r]; changed != 0) {
+            const uint32_t starts = changed & 0xffffu;
+            for (uint32_t ends = (changed >> 16) & ~starts; ends != 0; ends &= ends - 1) {
+                const typename V::P column = V::setPixels(static_cast<uint32_t>(std::countr_zero(ends)));
+                for (int v = 0; v < kVectors; ++v) {
+                    mask[v] = V::blendPixels(mask[v], V::setPixels(0), V::equalPixels(columns[v], column));
+                }
+            }
+            for (uint32_t bits = starts; bits != 0; bits &= bits - 1) {
+                const int j = std::countr_zero(bits);
+                const typename V::P column = V::setPixels(static_cast<uint32_t>(j));
+                const typename V::P startColor = V::setPixels(strip.startColors[r * kStripColumns + j]);
+                for (int v = 0; v < kVectors; ++v) {
+                    const typename V::P here = V::equalPixels(columns[v], column);
+                    mask[v] = V::blendPixels(mask[v], here, here);
+                    color[v] = V::blendPixels(color[v], startColor, here);
+                }
+            }
+            insideBits = (insideBits & ~(changed >> 16)) | starts;
+        }
+        if (insideBits == (1u << kStripColumns) - 1) {
+            for (int v = 0; v < kVectors; ++v) {
+                V::storePixels(row + v * P, color[v]);
+            }
+        } else if (insideBits != 0) {
+            for (int v = 0; v < kVectors; ++v) {
+                V::storePixels(row + v * P, V::blendPixels(V::loadPixels(row + v * P), color[v], mask[v]));
+            }
+        }
+    }
+}
+
+template <class V> void paintStrip(const StripPaint& strip) {
+    if constexpr (V::kPixels == 1) {
         paintByColumn(strip);
     } else {
         if (!strip.fullWidth) {
             paintByColumn(strip);
             return;
         }
-        static_assert(kStripColumns <= 16, "a row's events hold 16 columns of starts and of ends");
-        uint32_t* const events = strip.rowEvents;
-        int firstRow = 1 << 30;
-        int lastRow = -1;
-        int pixels = 0;
-        for (int j = 0; j < strip.columns; ++j) {
-            const ColumnPiece* pieces = strip.pieces + j * strip.piecesPerColumn;
-            for (int i = 0; i < strip.pieceCounts[j]; ++i) {
-                const ColumnPiece& piece = pieces[i];
-                firstRow = firstRow < piece.first ? firstRow : piece.first;
-                lastRow = lastRow > piece.last ? lastRow : piece.last;
-                pixels += piece.last - piece.first + 1;
-                events[piece.first] |= 1u << j;
-                events[piece.last + 1] |= 1u << (j + 16);
-                strip.startColors[piece.first * kStripColumns + j] = piece.color;
-            }
-        }
-        if (lastRow < 0) {
+        const StripExtent extent = extentOf(strip);
+        if (extent.lastRow < 0) {
             return;
         }
         // A row costs a few vector operations whatever it holds, a pixel by column one store: a strip
         // that covers less than a quarter of its rows is cheaper to paint by column.
-        if (4 * pixels < kStripColumns * (lastRow - firstRow + 1)) {
-            for (int r = firstRow; r <= lastRow + 1; ++r) {
-                events[r] = 0;
-            }
+        if (4 * extent.pixels < kStripColumns * (extent.lastRow - extent.firstRow + 1)) {
             paintByColumn(strip);
-            return;
+        } else {
+            paintByRow<V>(strip, extent);
         }
-        // Each column's colour and whether it is inside a piece stay in registers: lanes change by
-        // comparing their column numbers, since storing lanes one by one and loading the vector back
-        // would stall on every event.
-        constexpr int kVectors = kStripColumns / P;
-        typename V::P columns[kVectors];
-        typename V::P color[kVectors];
-        typename V::P mask[kVectors]; // all ones inside a piece
-        for (int v = 0; v < kVectors; ++v) {
-            columns[v] = V::columnNumbers(v * P);
-            color[v] = mask[v] = V::setPixels(0);
-        }
-        uint32_t insideBits = 0;
-        uint32_t* row = strip.pixels + firstRow * strip.stride;
-        for (int r = firstRow; r <= lastRow; ++r, row += strip.stride) {
-            if (const uint32_t changed = events[r]; changed != 0) {
-                events[r] = 0;
-                const uint32_t starts = changed & 0xffffu;
-                for (uint32_t ends = (changed >> 16) & ~starts; ends != 0; ends &= ends - 1) {
-                    const typename V::P column = V::setPixels(static_cast<uint32_t>(std::countr_zero(ends)));
-                    for (int v = 0; v < kVectors; ++v) {
-                        mask[v] =
-                            V::blendPixels(mask[v], V::setPixels(0), V::equalPixels(columns[v], column));
-                    }
-                }
-                for (uint32_t bits = starts; bits != 0; bits &= bits - 1) {
-                    const int j = std::countr_zero(bits);
-                    const typename V::P column = V::setPixels(static_cast<uint32_t>(j));
-                    const typename V::P startColor = V::setPixels(strip.startColors[r * kStripColumns + j]);
-                    for (int v = 0; v < kVectors; ++v) {
-                        const typename V::P here = V::equalPixels(columns[v], column);
-                        mask[v] = V::blendPixels(mask[v], here, here);
-                        color[v] = V::blendPixels(color[v], startColor, here);
-                    }
-                }
-                insideBits = (insideBits & ~(changed >> 16)) | starts;
-            }
-            if (insideBits == (1u << kStripColumns) - 1) {
-                for (int v = 0; v < kVectors; ++v) {
-                    V::storePixels(row + v * P, color[v]);
-                }
-            } else if (insideBits != 0) {
-                for (int v = 0; v < kVectors; ++v) {
-                    V::storePixels(row + v * P,
-                                   V::blendPixels(V::loadPixels(row + v * P), color[v], mask[v]));
-                }
-            }
-        }
-        events[lastRow + 1] = 0;
     }
 }
 

@@ -7,29 +7,32 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace xscale::display {
 
+// Rows first .. last of a column.
+struct RowRun {
+    int first;
+    int last;
+};
+
 namespace {
 
-inline double asFloat(double value) {
-    return ScalarLanes::roundToFloat(clampTo(value, kFloatLimit));
-}
-
-// The one mapping from user to device coordinates. Monotone in each coordinate, so the extremes of a set
-// of values map to the extremes of the mapped set. Heights go through the kernels' own mapping.
+// The line rule's mapping from user to device coordinates, for the fast renderer. Monotone in each
+// coordinate, so the extremes of a set of values map to the extremes of the mapped set. Heights go
+// through the kernels' own mapping, which takes several channels at once.
 class DeviceMapping {
 public:
     DeviceMapping(const PlotCoordinates& coordinates, const PixelView& view)
         : left_(coordinates.left), right_(coordinates.right),
           width_(view.width), setup_{0, coordinates.top, static_cast<double>(view.height),
-                                     coordinates.bottom - coordinates.top, view.height - 1.0},
-          heights_(setup_) {}
+                                     coordinates.bottom - coordinates.top, view.height - 1.0} {}
 
     double x(double userX) const {
-        return clampTo((asFloat(userX) - left_) * width_ / (right_ - left_), kFar);
+        const double asFloat = ScalarLanes::roundToFloat(clampTo(userX, kFloatLimit));
+        return clampTo((asFloat - left_) * width_ / (right_ - left_), kFar);
     }
-    double y(double userY) const { return heights_.y(userY); }
 
     // The user x at which device x equals edge, for guessing only.
     double userXNear(double edge) const { return left_ + edge * (right_ - left_) / width_; }
@@ -43,55 +46,7 @@ public:
 private:
     double left_, right_, width_;
     SpanSetup setup_;
-    LaneMapping<ScalarLanes> heights_;
 };
-
-// Where edge lies along a segment with x0 < edge < x1, as a fraction of its length.
-inline double fractionAt(double x0, double x1, double edge) {
-    return (edge - x0) / (x1 - x0);
-}
-inline double interpolate(double y0, double y1, double fraction) {
-    return y0 + (y1 - y0) * fraction;
-}
-
-// The height of the segment (x0, y0)-(x1, y1), x0 <= x1, at device x = edge. The fast renderer takes
-// fractionAt too, and its kernels interpolate with the same operations in the same order, so equal
-// inputs give bit-equal heights.
-inline double heightAt(double x0, double y0, double x1, double y1, double edge) {
-    if (edge <= x0) {
-        return y0;
-    }
-    if (edge >= x1) {
-        return y1;
-    }
-    return interpolate(y0, y1, fractionAt(x0, x1, edge));
-}
-
-// Fills rows floor(min) .. floor(max) of one column, within the image.
-inline void fillColumn(const PixelView& view, int column, double h0, double h1, uint32_t color) {
-    const int first = std::max(0, floorToInt(std::min(h0, h1)));
-    const int last = std::min(view.height - 1, floorToInt(std::max(h0, h1)));
-    if (first > last) {
-        return; // entirely above or below the image: no pointer into it either
-    }
-    uint32_t* pixel = view.pixels + first * view.stride + column;
-    for (int row = first; row <= last; ++row, pixel += view.stride) {
-        *pixel = color;
-    }
-}
-
-// The line rule on device coordinates, x0 <= x1.
-void drawDeviceSegment(const PixelView& view, double x0, double y0, double x1, double y1, uint32_t color) {
-    const int firstColumn = std::max(0, floorToInt(x0));
-    const int lastColumn = std::min(view.width - 1, floorToInt(x1));
-    for (int column = firstColumn; column <= lastColumn; ++column) {
-        const double leftEdge = column;
-        const double rightEdge = column + 1.0;
-        const double atLeft = x0 >= leftEdge ? y0 : heightAt(x0, y0, x1, y1, leftEdge);
-        const double atRight = x1 <= rightEdge ? y1 : heightAt(x0, y0, x1, y1, rightEdge);
-        fillColumn(view, column, atLeft, atRight, color);
-    }
-}
 
 // The pieces one column shows, disjoint: each channel's span from the highest channel down, a lower one
 // only in rows that no higher one has taken, so that every pixel is painted once. The taken rows are
@@ -193,34 +148,6 @@ int firstSampleAtOrAfter(const DeviceMapping& mapping, double edge, int low, int
 
 } // namespace
 
-void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, double y0, double x1,
-                 double y1, uint32_t color) {
-    if (!isDrawable(view)) {
-        return;
-    }
-    const DeviceMapping mapping(coordinates, view);
-    double deviceX0 = mapping.x(x0);
-    double deviceY0 = mapping.y(y0);
-    double deviceX1 = mapping.x(x1);
-    double deviceY1 = mapping.y(y1);
-    if (deviceX1 < deviceX0) {
-        std::swap(deviceX0, deviceX1);
-        std::swap(deviceY0, deviceY1);
-    }
-    drawDeviceSegment(view, deviceX0, deviceY0, deviceX1, deviceY1, color);
-}
-
-void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
-                        const uint32_t* colors) {
-    const int channels = block.channelCount;
-    for (int channel = 0; channel < channels; ++channel) {
-        for (int k = 0; k + 1 < block.samplesPerChannel; ++k) {
-            const double* sample = block.volts + static_cast<std::ptrdiff_t>(k) * channels + channel;
-            drawSegment(view, coordinates, k, sample[0], k + 1, sample[channels], colors[channel]);
-        }
-    }
-}
-
 std::string_view rendererPathName(RendererPath path) {
     switch (path) {
     case RendererPath::Sse2:
@@ -268,8 +195,49 @@ RendererPath fastestRendererPath() {
     return fastest;
 }
 
+// What render() works in. Kept from one call to the next and only ever grown, so that the renderer
+// allocates only for a larger image or more channels than before.
+struct WaveformRenderer::Scratch {
+    std::vector<int> firstSampleAtEdge;  // per column edge e: the first sample whose device x >= e
+    std::vector<double> minima;          // per channel: the least of a column's samples
+    std::vector<double> maxima;          // and the greatest
+    std::vector<double> crossingAtLeft;  // per channel: a segment's height where it crosses a column's left
+    std::vector<double> crossingAtRight; // and its right edge
+    std::vector<int> firstRows;          // per column of a strip and channel: the first row of the span
+    std::vector<int> lastRows;           // and the last
+    std::vector<ColumnPiece> pieces;     // per column of a strip, piecesPerColumn: what each channel shows
+    int piecesPerColumn = 0;             // disjoint, so never more than the image's rows
+    int pieceCounts[kStripColumns] = {}; // per column of a strip: how many of its pieces there are
+    std::vector<RowRun> takenRows;       // per channel: the rows taken in the column being painted
+    std::vector<uint32_t> rowEvents;     // per row of the image and one more: for paintStrip alone
+    std::vector<uint32_t> startColors;   // per row and column of a strip: for paintStrip alone
+
+    void fit(int width, int height, int channels) {
+        const auto atLeast = [](auto& scratch, int size) {
+            if (scratch.size() < static_cast<std::size_t>(size)) {
+                scratch.resize(static_cast<std::size_t>(size));
+            }
+        };
+        atLeast(firstSampleAtEdge, width + 1);
+        for (std::vector<double>* perChannel : {&minima, &maxima, &crossingAtLeft, &crossingAtRight}) {
+            atLeast(*perChannel, channels);
+        }
+        atLeast(firstRows, kStripColumns * channels);
+        atLeast(lastRows, kStripColumns * channels);
+        piecesPerColumn = std::min(height, channels * (channels + 1) / 2);
+        atLeast(pieces, kStripColumns * piecesPerColumn);
+        atLeast(takenRows, channels);
+        atLeast(rowEvents, height + 1);
+        atLeast(startColors, height * kStripColumns);
+    }
+};
+
 WaveformRenderer::WaveformRenderer(RendererPath path)
     : path_(rendererPathRuns(path) ? path : fastestRendererPath()) {}
+
+WaveformRenderer::~WaveformRenderer() = default;
+WaveformRenderer::WaveformRenderer(WaveformRenderer&&) noexcept = default;
+WaveformRenderer& WaveformRenderer::operator=(WaveformRenderer&&) noexcept = default;
 
 void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
                               const uint32_t* colors) {
@@ -278,34 +246,17 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
     if (!isDrawable(view) || channels <= 0 || count < 2 || !(coordinates.left < coordinates.right)) {
         return;
     }
+    if (!scratch_) {
+        scratch_ = std::make_unique<Scratch>();
+    }
+    Scratch& scratch = *scratch_;
+    scratch.fit(view.width, view.height, channels);
     const DeviceMapping mapping(coordinates, view);
     const SpanSetup setup = mapping.spanSetup(channels);
     const ColumnKernels& kernels = kernelsOf(path_);
     const int width = view.width;
-    const std::size_t perStrip = static_cast<std::size_t>(kStripColumns) * channels;
 
-    const auto atLeast = [](auto& scratch, std::size_t size) {
-        if (scratch.size() < size) {
-            scratch.resize(size);
-        }
-        return scratch.data();
-    };
-    int* const firstAt = atLeast(firstSampleAtEdge_, static_cast<std::size_t>(width) + 1);
-    double* const minima = atLeast(perChannel_, static_cast<std::size_t>(channels) * 4);
-    double* const maxima = minima + channels;
-    double* crossingAtLeft = maxima + channels;
-    double* crossingAtRight = crossingAtLeft + channels;
-    int* const firstRows = atLeast(stripRows_, 2 * perStrip);
-    int* const lastRows = firstRows + perStrip;
-    const int piecesPerColumn = std::min(view.height, channels * (channels + 1) / 2);
-    ColumnPiece* const pieces =
-        atLeast(pieces_, static_cast<std::size_t>(kStripColumns) * static_cast<std::size_t>(piecesPerColumn));
-    int pieceCounts[kStripColumns];
-    uint32_t* const rowEvents = atLeast(rowEvents_, static_cast<std::size_t>(view.height) + 1);
-    uint32_t* const startColors =
-        atLeast(startColors_, static_cast<std::size_t>(view.height) * kStripColumns);
-    RowRun* const taken = atLeast(takenRows_, static_cast<std::size_t>(channels));
-
+    int* const firstAt = scratch.firstSampleAtEdge.data();
     for (int edge = 0, first = 0; edge <= width; ++edge) {
         first = firstSampleAtOrAfter(mapping, edge, first, count, mapping.userXNear(edge));
         firstAt[edge] = first;
@@ -323,8 +274,7 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
         if (xAfter == edge) {
             return false;
         }
-        kernels.edgeHeights(setup, sampleAt(after - 1), sampleAt(after), fractionAt(xBefore, xAfter, edge),
-                            heights);
+        kernels.edgeHeights(setup, sampleAt(after - 1), sampleAt(after), xBefore, xAfter, edge, heights);
         return true;
     };
 
@@ -338,6 +288,8 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
         ++endColumn;
     }
 
+    double* crossingAtLeft = scratch.crossingAtLeft.data();
+    double* crossingAtRight = scratch.crossingAtRight.data();
     bool crossesLeft = firstColumn < endColumn && crossEdge(firstColumn, crossingAtLeft);
     // Spans are found for a strip of columns as wide as a cache line of pixels, then painted, so that the
     // pixels' cache lines are not pushed out by the samples between one column and the next.
@@ -354,22 +306,25 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
             }
             // Every column of the polyline has samples or crossings, so its spans are finite.
             const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(column - stripStart) * channels;
-            kernels.columnRows(setup, sampleAt(first), std::max(0, end - first),
-                               crossesLeft ? crossingAtLeft : nullptr,
-                               crossesRight ? crossingAtRight : nullptr, minima, maxima, firstRows + offset,
-                               lastRows + offset);
+            kernels.columnRows(
+                setup, sampleAt(first), std::max(0, end - first), crossesLeft ? crossingAtLeft : nullptr,
+                crossesRight ? crossingAtRight : nullptr, scratch.minima.data(), scratch.maxima.data(),
+                scratch.firstRows.data() + offset, scratch.lastRows.data() + offset);
             std::swap(crossingAtLeft, crossingAtRight);
             crossesLeft = crossesRight;
         }
         for (int column = stripStart; column < stripEnd; ++column) {
             const int j = column - stripStart;
             const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(j) * channels;
-            pieceCounts[j] = visiblePieces(firstRows + offset, lastRows + offset, channels, colors,
-                                           pieces + static_cast<std::ptrdiff_t>(j) * piecesPerColumn, taken);
+            scratch.pieceCounts[j] = visiblePieces(
+                scratch.firstRows.data() + offset, scratch.lastRows.data() + offset, channels, colors,
+                scratch.pieces.data() + static_cast<std::ptrdiff_t>(j) * scratch.piecesPerColumn,
+                scratch.takenRows.data());
         }
         kernels.paintStrip(StripPaint{view.pixels + stripStart, view.stride, stripEnd - stripStart,
-                                      stripStart + kStripColumns <= width, pieces, pieceCounts,
-                                      piecesPerColumn, rowEvents, startColors});
+                                      stripStart + kStripColumns <= width, scratch.pieces.data(),
+                                      scratch.pieceCounts, scratch.piecesPerColumn, scratch.rowEvents.data(),
+                                      scratch.startColors.data()});
     }
 }
 

@@ -1,38 +1,28 @@
 #pragma once
 // Drawing of waveforms into 32-bit pixels, without Qt, so that a tick can draw a million segments quickly.
 //
-// The line rule (both renderers, every path of the fast one, and drawSegment follow it, so the fast
-// picture is exact):
-//   Each coordinate is clamped to +-FLT_MAX and rounded to float, then mapped to device pixels in double
-//   and clamped to +-1e9 device pixels; both clamps take NaN to their lower end. A segment covers, in
-//   every pixel column c it reaches (c = floor(x0) .. floor(x1)), the rows floor(min(hA, hB)) ..
-//   floor(max(hA, hB)), where hA and hB are its heights at the two ends of its part inside [c, c + 1] (an
-//   end point's own height where the part ends at that point). Rows and columns outside the image are
-//   dropped. Any coordinates and any volts are safe; the fast renderer draws the same pixels for any
-//   coordinates and any volts but NaN.
+// The line rule. The reference renderer and every path of the fast one each follow it on their own, so
+// that the tests hold independent implementations against each other and the fast picture is exact:
+//   A user point (x, y) goes to the device point
+//     X = near((f(x) - left) * width / (right - left)),  Y = near((f(y) - top) * height / (bottom - top)),
+//   in double, each operation in the order written and none fused, where width and height are the
+//   image's, f clamps to +-FLT_MAX and rounds to float, near clamps to +-1e9 pixels, and both clamps take
+//   NaN to their lower end. A segment, its ends ordered so that X0 <= X1, covers in every pixel column c
+//   it reaches (c = floor(X0) .. floor(X1)) the rows floor(min(hA, hB)) .. floor(max(hA, hB)), where hA
+//   and hB are its heights at the two ends of its part inside [c, c + 1]: an end point's own Y where the
+//   part ends at that point, Y0 + (Y1 - Y0) * ((e - X0) / (X1 - X0)) at a column edge e that it crosses.
+//   Rows and columns outside the image are dropped. Any coordinates and any volts are safe; the fast
+//   renderer draws the same pixels for any coordinates and any volts but NaN.
 
 #include "display/PlotCoordinates.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace xscale::display {
-
-// The rows one channel shows in one column, and its colour: what the fast renderer paints.
-struct ColumnPiece {
-    int first;
-    int last;
-    uint32_t color;
-};
-
-// Rows first .. last of a column.
-struct RowRun {
-    int first;
-    int last;
-};
 
 // 32-bit pixels laid out like QImage::Format_RGB32 (0xffRRGGBB), rows top to bottom; stride in pixels.
 struct PixelView {
@@ -53,8 +43,8 @@ struct ChannelBlock {
 void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, double y0, double x1,
                  double y1, uint32_t color);
 
-// The plain picture: for each channel from 0 upwards, every segment from (k, v[k]) to (k + 1, v[k + 1]),
-// one after another. Slow; the fast renderer is held against it.
+// The reference picture: for each channel from 0 upwards, every segment from (k, v[k]) to
+// (k + 1, v[k + 1]), one after another. Slow; the fast renderer is held against it.
 void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
                         const uint32_t* colors);
 
@@ -80,6 +70,9 @@ class WaveformRenderer {
 public:
     // A path that does not run here is replaced by the fastest that does.
     explicit WaveformRenderer(RendererPath path = fastestRendererPath());
+    ~WaveformRenderer();
+    WaveformRenderer(WaveformRenderer&&) noexcept;
+    WaveformRenderer& operator=(WaveformRenderer&&) noexcept;
 
     RendererPath path() const { return path_; }
 
@@ -87,14 +80,10 @@ public:
                 const uint32_t* colors);
 
 private:
+    struct Scratch; // in WaveformRenderer.cpp, with the kernels' types it holds
+
     RendererPath path_;
-    std::vector<int> firstSampleAtEdge_; // per column edge e: the first sample whose device x >= e
-    std::vector<double> perChannel_;     // per channel: scan extremes and edge crossings
-    std::vector<int> stripRows_;         // per column of a strip and channel: the span's first and last row
-    std::vector<ColumnPiece> pieces_;    // per column of a strip: the rows each channel shows there
-    std::vector<uint32_t> rowEvents_;    // per row of a strip: the columns starting or ending a piece
-    std::vector<uint32_t> startColors_;  // per row and column of a strip: a starting piece's colour
-    std::vector<RowRun> takenRows_;      // the rows that channels have taken in the column being painted
+    std::unique_ptr<Scratch> scratch_;
 };
 
 } // namespace xscale::display

@@ -2,19 +2,11 @@
 // region are compiled for AVX2 (GCC and Clang target them one by one; MSVC takes the instructions
 // anywhere), so the program still runs on processors without it, which never reach them.
 
-#include "processor/Processor.h"
+// Before the region: everything the kernels include, so that none of it is compiled for AVX2. The
+// kernel_includes test fails when anything else is included inside the region.
+#include "display/WaveformKernelIncludes.h"
 
 #if XSCALE_AVX2
-
-#include "display/WaveformRenderer.h"
-
-// Everything the kernels include, before the region, so that none of it is compiled for AVX2.
-#include <bit>
-#include <cfloat>
-#include <cstddef>
-#include <cstdint>
-#include <emmintrin.h>
-#include <immintrin.h>
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)

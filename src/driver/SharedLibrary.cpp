@@ -8,6 +8,9 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <vector>
 
 namespace xscale::driver {
@@ -48,6 +51,38 @@ int x86Bits(PeMachine machine) {
     return machine == PeMachine::X86 ? 32 : machine == PeMachine::X64 ? 64 : 0;
 }
 
+// Only a full path is looked at: a relative one would name a file in the working directory.
+bool isFile(const std::filesystem::path& path) {
+    std::error_code noSuchFile;
+    return path.is_absolute() && std::filesystem::is_regular_file(path, noSuchFile);
+}
+
+// The system's folder of libraries, which the search after the program's own folder looks in (to a
+// 32-bit program on 64-bit Windows the file system shows SysWOW64 under its name).
+std::filesystem::path systemDirectory() {
+    wchar_t path[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::filesystem::path(std::wstring(path, length))
+                                           : std::filesystem::path();
+}
+
+// Whether the loader finds a library that `library` imports where it looks for one: among the loaded
+// modules, beside the library or the program, or in the system's folder. API sets ("api-ms-win-…") are
+// parts of Windows that no folder holds.
+bool importFound(const std::string& name, const std::filesystem::path& library,
+                 const std::filesystem::path& programDirectory) {
+    const auto startsWith = [&name](std::string_view prefix) {
+        return name.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), name.begin(), [](char lower, char c) {
+                   return lower == static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+               });
+    };
+    const std::filesystem::path file(name);
+    return startsWith("api-") || startsWith("ext-") || GetModuleHandleW(file.wstring().c_str()) != nullptr ||
+           isFile(library.parent_path() / file) || isFile(programDirectory / file) ||
+           isFile(systemDirectory() / file);
+}
+
 } // namespace
 
 std::unique_ptr<SharedLibrary> SharedLibrary::load(const std::filesystem::path& programDirectory,
@@ -67,15 +102,22 @@ std::unique_ptr<SharedLibrary> SharedLibrary::load(const std::filesystem::path& 
         return std::unique_ptr<SharedLibrary>(new SharedLibrary(module));
     }
     const DWORD searchError = GetLastError();
-    // A library beside the program that would not load says more than the search after it. Only a full
-    // path is looked at: a relative one would name a file in the working directory.
-    std::error_code noSuchFile;
-    const bool beside =
-        programDirectory.is_absolute() && std::filesystem::is_regular_file(besideProgram, noSuchFile);
+    // A library beside the program that would not load says more than the search after it.
+    const bool beside = isFile(besideProgram);
     failure.code = beside ? besideError : searchError;
     failure.text = systemText(failure.code, fileName);
     const int bits = beside ? x86Bits(peMachine(besideProgram)) : 0;
     failure.libraryBits = bits != kProgramBits ? bits : 0;
+    // The same error for a file that is there: one of its own imports is missing.
+    const std::filesystem::path found = beside ? besideProgram : systemDirectory() / fileName;
+    if (failure.code == ERROR_MOD_NOT_FOUND && isFile(found)) {
+        failure.foundAt = found;
+        for (const std::string& name : peImports(found)) {
+            if (!importFound(name, found, programDirectory)) {
+                failure.missingImports.push_back(name);
+            }
+        }
+    }
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace xscale::driver {
 
@@ -17,6 +18,12 @@ struct LoadFailure {
     // 32 or 64 when the library beside the program is an x86 Windows library of the other width,
     // which this process cannot load; else 0.
     int libraryBits = 0;
+    // Where the library was found when it is there but a library that it needs could not be loaded
+    // (which Windows reports as it does a missing file, error 126); else empty.
+    std::filesystem::path foundAt;
+    // Which of the libraries it imports are in none of the folders they are looked for in. May be empty
+    // with foundAt set: then one of theirs is missing.
+    std::vector<std::string> missingImports;
 };
 
 // The width of this process, which a library it loads must share.

@@ -1,10 +1,14 @@
 #include "ui/ChannelBox.h"
 
+#include "display/BlockStatistics.h"
+#include "display/ChannelAverages.h"
 #include "display/ChannelColours.h"
 #include "ui/PlotSurface.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -76,6 +80,48 @@ void ChannelBox::showColourKey() {
 
 QWidget* ChannelBox::colourKey() const {
     return key_;
+}
+
+void ChannelBox::offerStatistics(const acquisition::AcquisitionState& state) {
+    state_ = &state;
+}
+
+QString ChannelBox::statisticsText() const {
+    const std::optional<display::ChannelStatistics> statistics =
+        state_ ? display::channelStatistics(*state_, channel_) : std::nullopt;
+    if (!statistics) {
+        return QString();
+    }
+    const auto volts = [](double value) { return QString::fromStdString(display::formatVolts(value)); };
+    return text("通道 %1 最近一块数据的 %2 个采样\n平均值 %3\n最小值 %4\n最大值 %5\n峰峰值 %6\n有效值 %7")
+        .arg(channel_)
+        .arg(statistics->samples)
+        .arg(volts(statistics->mean), volts(statistics->lowest), volts(statistics->highest),
+             volts(statistics->peakToPeak), volts(statistics->rms));
+}
+
+bool ChannelBox::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QPlainTextEdit::event(event);
+    }
+    shownStatistics_ = statisticsText();
+    if (shownStatistics_.isEmpty()) {
+        return QPlainTextEdit::event(event);
+    }
+    shownAt_ = static_cast<QHelpEvent*>(event)->globalPos();
+    QToolTip::showText(shownAt_, shownStatistics_, this);
+    emit statisticsShown();
+    return true;
+}
+
+bool ChannelBox::refreshStatistics() {
+    if (shownStatistics_.isEmpty() || !QToolTip::isVisible() || QToolTip::text() != shownStatistics_) {
+        shownStatistics_.clear();
+        return false;
+    }
+    shownStatistics_ = statisticsText();
+    QToolTip::showText(shownAt_, shownStatistics_, this);
+    return true;
 }
 
 void ChannelBox::resizeEvent(QResizeEvent* event) {

@@ -1,11 +1,13 @@
 #pragma once
 // Value(c): the box that shows channel c's mean voltage. Once the device is known to have the channel,
 // a key beside the text shows the colour the channel's line is drawn in, on the plot's background, so
-// every colour stands out from black to bright white. The box's text is the program's alone.
+// every colour stands out from black to bright white, and its tooltip the channel's statistics over the
+// last block. The box's text is the program's alone.
 
 #include "acquisition/AcquisitionState.h"
 
 #include <QPlainTextEdit>
+#include <QPoint>
 
 namespace xscale::ui {
 
@@ -23,14 +25,31 @@ public:
     // The key, once shown; null before.
     QWidget* colourKey() const;
 
+    // From now on the tooltip shows the channel's statistics over the block `state` holds, computed
+    // when it is asked for.
+    void offerStatistics(const acquisition::AcquisitionState& state);
+    // While the tooltip shows them, shows them anew for the block the state now holds; false once it
+    // has gone.
+    bool refreshStatistics();
+
+signals:
+    // The tooltip has come up with the statistics: until it goes, each block should refresh them.
+    void statisticsShown();
+
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeKey();
+    QString statisticsText() const;
 
     int channel_;
     ColourKey* key_ = nullptr;
+    const acquisition::AcquisitionState* state_ = nullptr;
+    // The statistics the tooltip shows, and where it was asked for.
+    QString shownStatistics_;
+    QPoint shownAt_;
 };
 
 } // namespace xscale::ui

@@ -1,13 +1,164 @@
 #include "ui/MessageBoxes.h"
 
-#include <QMessageBox>
+#include <QAccessible>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace xscale::ui {
 
+namespace {
+
+class TextBox final : public QDialog {
+public:
+    TextBox(QWidget* parent, const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void fitTo(const QRect& available, QSize frame);
+    QSize laidOut(int width) const;
+
+    QString text_;
+    QTextEdit* shown_;
+    QDialogButtonBox* buttons_;
+};
+
+TextBox::TextBox(QWidget* parent, const QString& text)
+    : QDialog(parent), text_(text), shown_(new QTextEdit(this)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok, this)) {
+    setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    // Texts from the driver or the keyboard are shown as they are, never read as markup. A run without a
+    // space is broken anywhere rather than widen the box past the screen.
+    shown_->setPlainText(text);
+    shown_->setReadOnly(true);
+    shown_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    shown_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    shown_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    shown_->setFrameShape(QFrame::NoFrame);
+    shown_->document()->setDocumentMargin(0);
+    // On the box's own background, as a message box's text is; the keyboard stays with OK, and the box
+    // forwards the keys that scroll.
+    shown_->viewport()->setAutoFillBackground(false);
+    shown_->setFocusPolicy(Qt::NoFocus);
+    buttons_->setCenterButtons(style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this));
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(shown_);
+    layout->addWidget(buttons_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        fitTo(screen->availableGeometry(), QSize());
+    }
+    buttons_->button(QDialogButtonBox::Ok)->setFocus();
+}
+
+// The text's size in a box `width` wide, or, for -1, with no breaks but its own.
+QSize TextBox::laidOut(int width) const {
+    QTextDocument measured;
+    measured.setDefaultFont(shown_->font());
+    measured.setDocumentMargin(0);
+    measured.setDefaultTextOption(shown_->document()->defaultTextOption());
+    measured.setPlainText(text_);
+    measured.setTextWidth(width);
+    const QSizeF size = measured.size();
+    return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+}
+
+// As wide as the longest line up to a message box's usual width, wider only if that would still be
+// taller than the screen leaves room for, and scrolling beyond that; `frame` is what the window's frame
+// adds around the box.
+void TextBox::fitTo(const QRect& available, QSize frame) {
+    const QMargins margins = layout()->contentsMargins();
+    const int around = frame.width() + margins.left() + margins.right() + 2 * shown_->frameWidth();
+    const int tallest =
+        std::max(available.height() - frame.height() - margins.top() - margins.bottom() -
+                     layout()->spacing() - buttons_->sizeHint().height() - 2 * shown_->frameWidth(),
+                 fontMetrics().lineSpacing());
+    const int scrollBar = shown_->verticalScrollBar()->sizeHint().width();
+    const int widest = std::max(std::min(1000, available.width() - around - scrollBar), 1);
+    const int usual = std::min({500, available.width() / 2, widest});
+
+    const int natural = laidOut(-1).width();
+    int width = std::max(std::min(natural, usual), 1);
+    int height = laidOut(width).height();
+    if (height > tallest && natural > width) {
+        width = std::min(natural, widest);
+        height = laidOut(width).height();
+    }
+    const bool scrolls = height > tallest;
+    shown_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    shown_->setFixedSize(width + (scrolls ? scrollBar : 0) + 2 * shown_->frameWidth(),
+                         std::min(height, tallest) + 2 * shown_->frameWidth());
+}
+
+void TextBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The window's frame is known once the box has its window, before it is on the screen: the text
+    // makes room for it, and the box is moved to lie wholly on the screen.
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        fitTo(available, frameGeometry().size() - size());
+        layout()->activate();
+        QRect box = frameGeometry();
+        box.moveLeft(std::clamp(box.left(), available.left(),
+                                std::max(available.left(), available.right() + 1 - box.width())));
+        box.moveTop(std::clamp(box.top(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - box.height())));
+        move(box.topLeft());
+    }
+    // A screen reader reads it out as it does a message box.
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        if (shown_->textCursor().hasSelection()) {
+            shown_->copy();
+        } else {
+            const QString rule = QStringLiteral("---------------------------\n");
+            QGuiApplication::clipboard()->setText(rule + windowTitle() + u'\n' + rule + text_ + u'\n' + rule +
+                                                  buttons_->button(QDialogButtonBox::Ok)->text() +
+                                                  QStringLiteral("   \n") + rule);
+        }
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        QCoreApplication::sendEvent(shown_->verticalScrollBar(), event);
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace
+
 void QtMessageBoxes::inform(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok, parent);
-    // Texts from the driver or the keyboard are shown as they are, never read as markup.
-    box.setTextFormat(Qt::PlainText);
+    TextBox box(parent, text);
     box.exec();
 }
 

@@ -17,6 +17,11 @@ public:
     virtual void inform(QWidget* parent, const QString& text) = 0;
 };
 
+// A box that fits the screen whatever its text: a text from the driver may be 2048 characters of one
+// character a line, or one line without a space. The text is wrapped to the box's width and scrolls
+// inside it once it is taller than the screen leaves room for, so OK stays on the screen. Ctrl+C
+// copies the box as Windows' own message boxes do (caption, text and button between rules of
+// dashes), or what the mouse has selected in the text; Enter and Escape close it.
 class QtMessageBoxes final : public MessageBoxes {
 public:
     void inform(QWidget* parent, const QString& text) override;

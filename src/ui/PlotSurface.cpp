@@ -1,11 +1,21 @@
 #include "ui/PlotSurface.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace xscale::ui {
 
 namespace {
+
+// Logical pixels between the plot's edge and the notice's panel, and inside it.
+constexpr int kNoticeMargin = 4;
+constexpr int kNoticePadding = 4;
+constexpr int kNoticeFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 QAccessibleInterface* plotAccessibility(const QString& className, QObject* object) {
     if (className == QLatin1String("xscale::ui::PlotSurface") && object->isWidgetType()) {
@@ -23,6 +33,7 @@ void installPlotAccessibility() {
 PlotSurface::PlotSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     setAccessibleName(QString::fromUtf8("波形图"));
     setCoordinates(coordinates_);
 }
@@ -51,6 +62,9 @@ void PlotSurface::describe() {
     if (!notice_.isEmpty()) {
         description += QLatin1Char('\n') + notice_;
     }
+    if (readoutShown()) {
+        description += QLatin1Char('\n') + readout_.lines().join(QLatin1Char('\n'));
+    }
     setAccessibleDescription(description);
 }
 
@@ -59,9 +73,13 @@ void PlotSurface::setPersistentDrawing(bool on) {
     update();
 }
 
+QSize PlotSurface::deviceSize() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
 display::PixelView PlotSurface::pixels() {
     const qreal ratio = devicePixelRatioF();
-    const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
+    const QSize deviceSize = this->deviceSize();
     if (image_.size() != deviceSize || image_.devicePixelRatio() != ratio) {
         image_ = QImage(deviceSize, QImage::Format_RGB32);
         image_.setDevicePixelRatio(ratio);
@@ -74,6 +92,7 @@ display::PixelView PlotSurface::pixels() {
 void PlotSurface::clear() {
     pixels();
     image_.fill(kBackground);
+    drawn_ = display::ChannelBlock{};
     update();
 }
 
@@ -84,34 +103,139 @@ void PlotSurface::drawLine(double x0, double y0, double x1, double y1, acquisiti
 
 void PlotSurface::drawWaveforms(const display::ChannelBlock& block, const acquisition::Colour* colours) {
     renderer_.render(pixels(), coordinates_, block, colours);
+    drawn_ = block;
+    drawnColours_ = colours;
+    drawnCoordinates_ = coordinates_;
+    if (cursor_) {
+        readCursorColumn();
+    }
+    update();
+}
+
+const QStringList& PlotSurface::readout() const {
+    static const QStringList kNone;
+    return readoutShown() ? readout_.lines() : kNone;
+}
+
+bool PlotSurface::readoutShown() const {
+    return cursor_ && drawn_.channelCount > 0 && drawn_.samplesPerChannel > 0 && !image_.isNull();
+}
+
+void PlotSurface::readCursorColumn() {
+    if (readoutShown()) {
+        readout_.read(drawnCoordinates_, image_.width(), drawn_, drawnColours_, *cursor_);
+    }
+    describe();
+}
+
+void PlotSurface::moveCursor(std::optional<int> column) {
+    if (column) {
+        column = std::clamp(*column, 0, std::max(0, deviceSize().width() - 1));
+    }
+    if (column == cursor_) {
+        return;
+    }
+    cursor_ = column;
+    readCursorColumn();
+    update();
+}
+
+// Device columns: at 200 % the cursor reads each of the two that a logical pixel covers.
+void PlotSurface::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = event->position().toPoint();
+    moveCursor(static_cast<int>(std::floor(event->position().x() * devicePixelRatioF())));
+    update(); // the panel follows the pointer up and down
+    QWidget::mouseMoveEvent(event);
+}
+
+void PlotSurface::leaveEvent(QEvent* event) {
+    moveCursor(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void PlotSurface::keyPressEvent(QKeyEvent* event) {
+    const int last = deviceSize().width() - 1;
+    std::optional<int> column;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        column = cursor_ ? *cursor_ - 1 : last / 2;
+        break;
+    case Qt::Key_Right:
+        column = cursor_ ? *cursor_ + 1 : last / 2;
+        break;
+    case Qt::Key_Home:
+        column = 0;
+        break;
+    case Qt::Key_End:
+        column = last;
+        break;
+    case Qt::Key_Escape:
+        if (cursor_) {
+            moveCursor(std::nullopt);
+            return;
+        }
+        [[fallthrough]];
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The panel goes beside the cursor, at the pointer's height if it showed the cursor, else halfway.
+    const int y = cursor_ ? pointer_.y() : height() / 2;
+    moveCursor(column);
+    pointer_ = QPoint(static_cast<int>(*cursor_ / devicePixelRatioF()), y);
     update();
 }
 
 void PlotSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (persistent_ && !image_.isNull()) {
+    const bool readout = readoutShown();
+    readoutPanel_ = QRect();
+    if (readout) {
+        // Below the notice, so that both read; over its lower part only where the plot has no room.
+        const int reserved =
+            notice_.isEmpty() ? 0 : noticePanel(painter.fontMetrics()).bottom() + 1 + kNoticeMargin;
+        readoutPanel_ = readout_.layOutPanel(painter.font(), devicePixelRatioF(), size(), pointer_, reserved);
+    }
+    const qreal ratio = image_.devicePixelRatio();
+    if (persistent_ && !image_.isNull() && !readoutPanel_.isEmpty() && ratio == std::floor(ratio)) {
+        // The panel's pixels take the place of the picture's under it, so that it costs next to nothing
+        // to paint. Piece by piece: a clip region would take Qt ten times as long. Only where logical
+        // pixels are whole device pixels, so that every piece lands on the pixels it came from.
+        for (const QRect& part : QRegion(rect()).subtracted(readoutPanel_)) {
+            painter.drawImage(part.topLeft(), image_,
+                              QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+        }
+    } else if (persistent_ && !image_.isNull()) {
         painter.drawImage(QPoint(0, 0), image_);
     } else {
         painter.fillRect(rect(), QColor::fromRgb(kBackground));
     }
+    if (readout) {
+        readout_.paintCursor(painter, image_);
+    }
     if (!notice_.isEmpty()) {
         paintNotice(painter);
     }
+    if (readout) {
+        readout_.paintPanel(painter);
+    }
+}
+
+QRect PlotSurface::noticePanel(const QFontMetrics& metrics) const {
+    const int inset = kNoticeMargin + kNoticePadding;
+    const QRect text = metrics.boundingRect(rect().adjusted(inset, inset, -inset, 0), kNoticeFlags, notice_);
+    return QRect(QPoint(kNoticeMargin, kNoticeMargin),
+                 QPoint(width() - 1 - kNoticeMargin, text.bottom() + kNoticePadding));
 }
 
 // A pale panel across the top, its text dark: it reads on any of the channels' colours beneath it.
 void PlotSurface::paintNotice(QPainter& painter) {
-    constexpr int kMargin = 4;
-    constexpr int kPadding = 4;
-    const QRect room = rect().adjusted(kMargin + kPadding, kMargin + kPadding, -kMargin - kPadding, 0);
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-    const QRect text = painter.fontMetrics().boundingRect(room, flags, notice_);
-    const QRect panel(QPoint(kMargin, kMargin), QPoint(width() - 1 - kMargin, text.bottom() + kPadding));
+    const int inset = kNoticeMargin + kNoticePadding;
     painter.setPen(QColor(0x60, 0x40, 0x00));
     painter.setBrush(QColor(0xff, 0xf4, 0xc0));
-    painter.drawRect(panel);
+    painter.drawRect(noticePanel(painter.fontMetrics()));
     painter.setPen(Qt::black);
-    painter.drawText(room, flags, notice_);
+    painter.drawText(rect().adjusted(inset, inset, -inset, 0), kNoticeFlags, notice_);
 }
 
 } // namespace xscale::ui

@@ -6,10 +6,13 @@
 #include "acquisition/AcquisitionState.h"
 #include "display/PlotCoordinates.h"
 #include "display/WaveformRenderer.h"
+#include "ui/PlotReadout.h"
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QPainter;
 
@@ -48,20 +51,48 @@ public:
     void setNotice(const QString& text);
     const QString& notice() const { return notice_; }
 
+    // The cursor: over the plot while the pointer is, moved by Left, Right, Home and End while the plot
+    // has the focus, hidden by Escape. It reads one device column of the last block drawn.
+    std::optional<int> cursorColumn() const { return cursor_; }
+    // The readout's lines, as the panel shows them and the plot's description reads them; empty while
+    // no block is drawn under the cursor.
+    const QStringList& readout() const;
+    // Where the readout's panel was last painted; empty while none is.
+    QRect readoutPanel() const { return readoutPanel_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The back buffer's size for the surface's size and the screen's pixel ratio.
+    QSize deviceSize() const;
     // Reallocates only when the surface's size or the screen's pixel ratio has changed.
     display::PixelView pixels();
     void describe();
+    QRect noticePanel(const QFontMetrics& metrics) const;
     void paintNotice(QPainter& painter);
+    bool readoutShown() const;
+    void moveCursor(std::optional<int> column);
+    // Reads the cursor's column of the block drawn; only while the cursor is up.
+    void readCursorColumn();
 
     display::PlotCoordinates coordinates_;
     QString notice_;
     bool persistent_ = false;
     QImage image_;
     display::WaveformRenderer renderer_;
+    // What the picture shows: the last block drawn, its colours and the coordinates it was drawn with.
+    display::ChannelBlock drawn_{};
+    const acquisition::Colour* drawnColours_ = nullptr;
+    display::PlotCoordinates drawnCoordinates_;
+    std::optional<int> cursor_;
+    // Where the panel goes beside: the pointer, or the keyboard's cursor at the pointer's last height.
+    QPoint pointer_;
+    PlotReadout readout_;
+    QRect readoutPanel_;
 };
 
 } // namespace xscale::ui

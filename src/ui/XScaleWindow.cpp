@@ -10,12 +10,14 @@
 #include "driver/QztDriver.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
+#include "ui/ProgramIcon.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 #include <QTime>
 #include <QTimer>
@@ -107,6 +109,7 @@ const char* const kChannelBoxText = "Valtage(单位V)\r\n";
 XScale::XScale(driver::DriverApi& driver, MessageBoxes& boxes, driver::AnsiCodePage codePage, QWidget* parent)
     : QWidget(parent), driver_(driver), boxes_(boxes), codePage_(std::move(codePage)) {
     setWindowTitle(text("Form1"));
+    setWindowIcon(programIcon());
     setFixedSize(fromTwips(0, 0, 14415, 5790).size());
     createControls();
 }
@@ -182,7 +185,10 @@ void XScale::load() {
             return;
         }
         for (int32_t c = 0; c < state_.ChannelCount; ++c) {
-            Value(c)->showColourKey();
+            ChannelBox* box = Value(c);
+            box->showColourKey();
+            box->offerStatistics(state_);
+            connect(box, &ChannelBox::statisticsShown, this, [this, box] { statisticsShown_ = box; });
         }
         Picture1->setCoordinates(display::plotCoordinates(state_));
         Picture1->setPersistentDrawing(true);
@@ -280,6 +286,9 @@ void XScale::showBlock() {
             Value(c)->setPlainText(shown);
         }
     }
+    if (statisticsShown_ && !statisticsShown_->refreshStatistics()) {
+        statisticsShown_ = nullptr;
+    }
 }
 
 void XScale::onSetTimeLength() {
@@ -368,23 +377,37 @@ void XScale::noHardwareStop() {
 void XScale::driverMissingStop(const driver::DriverBindingError& error) {
     const QString file = text(error.fileName().c_str());
     const driver::LoadFailure& failure = error.failure();
-    if (error.function().empty() && failure.libraryBits != 0) {
-        // A library of the other width: the loader's own words would not say so.
+    const QString folder = QString::fromStdWString(driver::executableDirectory().wstring());
+    QString reason = text(failure.text.c_str());
+    if (failure.code != 0) {
+        reason = text("%1（错误 %2）").arg(reason).arg(failure.code);
+    }
+    if (!error.function().empty()) {
+        inform(text("驱动程序库“%1”中缺少函数 %2。").arg(file, text(error.function().c_str())));
+    } else if (failure.libraryBits == 64) {
+        // Beside the 32-bit program: the maker's library is 32-bit, so it is the file that is wrong, not
+        // the program.
+        inform(text("驱动程序库“%1”是 64 位的，而这个 XScale 是 32 位的，无法加载它。\n"
+                    "请改用设备厂家提供的 32 位驱动程序库，放在程序所在的文件夹（%2）中替换它。")
+                   .arg(file, folder));
+    } else if (failure.libraryBits == 32) {
         inform(
-            text("驱动程序库“%1”是 %2 位的，而这个 XScale 是 %3 位的，无法加载它。\n请使用 %2 位的 XScale。")
-                .arg(file)
-                .arg(failure.libraryBits)
-                .arg(driver::kProgramBits));
-    } else if (error.function().empty()) {
-        const QString folder = QString::fromStdWString(driver::executableDirectory().wstring());
-        QString reason = text(failure.text.c_str());
-        if (failure.code != 0) {
-            reason = text("%1（错误 %2）").arg(reason).arg(failure.code);
+            text("驱动程序库“%1”是 32 位的，而这个 XScale 是 64 位的，无法加载它。\n请使用 32 位的 XScale。")
+                .arg(file));
+    } else if (!failure.foundAt.empty()) {
+        QStringList missing;
+        for (const std::string& name : failure.missingImports) {
+            missing << text("“%1”").arg(text(name.c_str()));
         }
+        const QString needed =
+            missing.isEmpty() ? text("它所需的某个库") : text("它所需的库%1").arg(missing.join(text("、")));
+        inform(text("已找到驱动程序库“%1”（%2），但%3无法加载。\n"
+                    "已查找驱动程序库所在的文件夹、程序所在的文件夹和系统库文件夹。\n"
+                    "请安装设备厂家提供的驱动程序或运行库，或把所需的库放在驱动程序库旁边。\n%4")
+                   .arg(file, QString::fromStdWString(failure.foundAt.wstring()), needed, reason));
+    } else {
         inform(text("无法加载驱动程序库“%1”。\n已查找程序所在文件夹（%2）和系统库文件夹。\n%3")
                    .arg(file, folder, reason));
-    } else {
-        inform(text("驱动程序库“%1”中缺少函数 %2。").arg(file, text(error.function().c_str())));
     }
     endProgram(kDriverMissingStatus);
 }

@@ -97,6 +97,8 @@ private:
     bool ended_ = false;
     // When the reads began to deliver nothing; empty while they deliver.
     QString noDataSince_;
+    // The box whose tooltip shows its channel's statistics, refreshed with each block; null while none.
+    ChannelBox* statisticsShown_ = nullptr;
     int exitStatus_ = 0;
 };
 

@@ -324,6 +324,8 @@ BothWays renderFixtureBothWays(WaveformRenderer& renderer, const Fixture& fixtur
 }
 
 // Every renderer path is tested whatever this processor has: one it cannot run is skipped, and says so.
+// For a fixture's SetUp: GTEST_SKIP there keeps the test's body from running, while in the body it would
+// end only this function.
 void skipUnlessItRuns(RendererPath path) {
     if (!rendererPathRuns(path)) {
         GTEST_SKIP() << "the " << rendererPathName(path) << " path does not run here: "
@@ -339,11 +341,13 @@ WaveformRenderer rendererOn(RendererPath path) {
     return renderer;
 }
 
-class FastMatchesEverySegment : public testing::TestWithParam<std::tuple<Fixture, int, RendererPath>> {};
+class FastMatchesEverySegment : public testing::TestWithParam<std::tuple<Fixture, int, RendererPath>> {
+protected:
+    void SetUp() override { skipUnlessItRuns(std::get<2>(GetParam())); }
+};
 
 TEST_P(FastMatchesEverySegment, SamePixels) {
     const auto& [fixture, channels, path] = GetParam();
-    skipUnlessItRuns(path);
     const int samples =
         fixture.samplesPerChannel > 0 ? fixture.samplesPerChannel : kMillionSegments / channels;
     WaveformRenderer renderer = rendererOn(path);
@@ -453,6 +457,15 @@ TEST(LineRule, DiagonalCoversRowsBetweenItsHeightsAtTheColumnEdges) {
             EXPECT_EQ(image.pixel(x, y), lit ? kColors[7] : kBackground) << "(" << x << ", " << y << ")";
         }
     }
+}
+
+// In the column whose left edge a segment ends on, it has only its end point, at that point's own
+// height: interpolating to the edge would give 3.9999999999999996 here and light row 3 as well.
+TEST(LineRule, AnEndOnAColumnEdgeKeepsItsOwnHeightThere) {
+    GuardedImage image(8, 8);
+    drawSegment(image.view(), PlotCoordinates{0, 0, 8, 8}, 0, -5e-12, 2, 4, kColors[1]);
+    EXPECT_EQ(image.pixel(2, 4), kColors[1]);
+    EXPECT_EQ(image.pixel(2, 3), kBackground);
 }
 
 // Rows and columns round down, so a line half a pixel above or left of the image lies outside it.

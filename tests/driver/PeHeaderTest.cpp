@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
+using xscale::driver::peImports;
 using xscale::driver::PeMachine;
 using xscale::driver::peMachine;
 
@@ -78,4 +80,88 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PeHeader, AFileThatIsNotThereOrAFolderIsNoPeFile) {
     EXPECT_EQ(peMachine(fs::temp_directory_path() / "xscale-no-such-library.dll"), PeMachine::NotPe);
     EXPECT_EQ(peMachine(fs::temp_directory_path()), PeMachine::NotPe);
+}
+
+namespace {
+
+void put(std::string& bytes, std::size_t offset, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+        bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    }
+}
+
+// A library as a linker lays it out, reduced to what the import directory needs: the PE header at 0x80,
+// the optional header (PE32, or PE32+ with its longer fields) with its sixteen data directories, and one
+// section, loaded at 0x3000 and kept in the file at 0x200, holding the directory's descriptors (the
+// last all zeros) and then the names.
+std::string importing(const std::vector<std::string>& names, bool pe32Plus = false) {
+    constexpr uint32_t kPe = 0x80, kLoadedAt = 0x3000, kInFile = 0x200;
+    const uint32_t optionalSize = pe32Plus ? 240 : 224;
+    const uint32_t directories = kPe + 24 + (pe32Plus ? 112 : 96);
+    const uint32_t sectionHeader = kPe + 24 + optionalSize;
+    std::string section((names.size() + 1) * 20, '\0');
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        put(section, i * 20 + 12, kLoadedAt + static_cast<uint32_t>(section.size()), 4);
+        section += names[i] + '\0';
+    }
+    std::string bytes(kInFile, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    put(bytes, 0x3C, kPe, 4);
+    bytes.replace(kPe, 4, std::string("PE\0\0", 4));
+    put(bytes, kPe + 4, pe32Plus ? 0x8664 : 0x14C, 2);
+    put(bytes, kPe + 6, 1, 2);
+    put(bytes, kPe + 20, optionalSize, 2);
+    put(bytes, kPe + 24, pe32Plus ? 0x20B : 0x10B, 2);
+    put(bytes, directories - 4, 16, 4);
+    put(bytes, directories + 8, kLoadedAt, 4);
+    put(bytes, directories + 12, static_cast<uint32_t>(section.size()), 4);
+    put(bytes, sectionHeader + 8, static_cast<uint32_t>(section.size()), 4);
+    put(bytes, sectionHeader + 12, kLoadedAt, 4);
+    put(bytes, sectionHeader + 16, static_cast<uint32_t>(section.size()), 4);
+    put(bytes, sectionHeader + 20, kInFile, 4);
+    return bytes + section;
+}
+
+class PeImportsTest : public ::testing::Test {
+protected:
+    std::vector<std::string> importsOf(const std::string& bytes) {
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes;
+        return peImports(file_);
+    }
+    void TearDown() override { fs::remove(file_); }
+
+    const fs::path file_ =
+        fs::temp_directory_path() / ("xscale-pe-imports-" + std::to_string(xscale::fakes::processId()));
+};
+
+} // namespace
+
+TEST_F(PeImportsTest, ReadsTheImportedLibrariesInTheirOrderFromEitherHeader) {
+    const std::vector<std::string> names = {"xscale-absent.dll", "KERNEL32.dll", "libusb0.dll"};
+    EXPECT_EQ(importsOf(importing(names)), names);
+    EXPECT_EQ(importsOf(importing(names, true)), names);
+    EXPECT_TRUE(importsOf(importing({})).empty());
+}
+
+// A damaged or cut-short file reads as the names it still holds whole, whatever byte it ends at.
+TEST_F(PeImportsTest, AFileCutShortAnywhereGivesTheNamesItStillHolds) {
+    const std::vector<std::string> names = {"first.dll", "second.dll"};
+    const std::string whole = importing(names);
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        const std::vector<std::string> read = importsOf(whole.substr(0, length));
+        ASSERT_LE(read.size(), names.size()) << length;
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), names.begin())) << length;
+    }
+}
+
+TEST_F(PeImportsTest, ADirectoryOutsideEverySectionOrANameWithoutItsEndReadsNoFurther) {
+    std::string outside = importing({"first.dll"});
+    put(outside, 0x80 + 24 + 96 + 8, 0x9000, 4);
+    EXPECT_TRUE(importsOf(outside).empty());
+    // The name's address points at the file's last byte, which is not its end.
+    std::string unended = importing({"first.dll", "second.dll"});
+    unended.pop_back();
+    EXPECT_EQ(importsOf(unended), std::vector<std::string>{"first.dll"});
+    EXPECT_TRUE(importsOf(std::string(100, 'M')).empty());
 }

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -201,8 +202,9 @@ TEST_F(WindowsDriverTest, ALibraryThatLacksAFunctionIsAnErrorThatNamesItWhileThe
 }
 
 // In a process of its own beside each library, for the same reason as above. A library of the other
-// width is told by its header, since the loader's error does not say which width it met; any other
-// failure by the system's own text and its number.
+// width is told by its header, since the loader's error does not say which width it met; one that is
+// there but needs a library that is not, by where it was found and the import that is missing; any
+// other failure by the system's own text and its number.
 TEST_F(WindowsDriverTest, ALibraryThatWillNotLoadSaysWhy) {
     const fs::path program = buildFolder() / "no-driver" / "bind_driver.exe";
     const fs::path report = scratch_ / "report.txt";
@@ -219,19 +221,24 @@ TEST_F(WindowsDriverTest, ALibraryThatWillNotLoadSaysWhy) {
         const char* folder;
         std::function<void(const fs::path&)> put;
         std::string expected; // the report's start; the system's text follows, but for the other width
+        std::string alsoHas = {};
     } cases[] = {
         {"other-width",
          [](const fs::path& library) { fs::copy_file(testDriver("other-width") / kDriverFile, library); },
-         "193|" + otherWidth + "|"},
+         "193|" + otherWidth + "|||"},
         {"garbage", [](const fs::path& library) { std::ofstream(library) << "MZ, but no library"; },
-         "193|0|"},
-        {"empty", [](const fs::path&) {}, "126|0|"},
+         "193|0|||"},
+        {"lacking-import",
+         [](const fs::path& library) { fs::copy_file(testDriver("lacking-import") / kDriverFile, library); },
+         "126|0|", std::string("\\lacking-import\\") + kDriverFile + "|xscale-absent.dll |"},
+        {"empty", [](const fs::path&) {}, "126|0|||"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         const std::string text = reportBeside(c.folder, c.put);
         const std::string expected = "DriverBindingError|QZT Driver _STD.dll||" + c.expected;
         EXPECT_TRUE(text.starts_with(expected)) << text;
+        EXPECT_NE(text.find(c.alsoHas), std::string::npos) << text;
         // The system's text, whole, with the file's name for its insert.
         EXPECT_GT(text.size(), expected.size() + 1) << text;
         EXPECT_EQ(text.find("%1"), std::string::npos) << text;
@@ -244,6 +251,17 @@ TEST(WindowsPeHeader, TellsTheSimulatedDeviceOfThisWidthFromALibraryOfTheOther) 
     const PeMachine otherWidth = sizeof(void*) == 4 ? PeMachine::X64 : PeMachine::X86;
     EXPECT_EQ(xscale::driver::peMachine(executableDirectory() / kDriverFile), thisWidth);
     EXPECT_EQ(xscale::driver::peMachine(testDriver("other-width") / kDriverFile), otherWidth);
+}
+
+TEST(WindowsPeHeader, ReadsTheLibrariesThatALinkedLibraryImports) {
+    const std::vector<std::string> imports =
+        xscale::driver::peImports(testDriver("lacking-import") / kDriverFile);
+    EXPECT_NE(std::find(imports.begin(), imports.end(), "xscale-absent.dll"), imports.end());
+    EXPECT_NE(std::find(imports.begin(), imports.end(), "KERNEL32.dll"), imports.end());
+    // The other width's headers, PE32+ beside PE32 or the reverse.
+    const std::vector<std::string> otherWidth =
+        xscale::driver::peImports(testDriver("other-width") / kDriverFile);
+    EXPECT_NE(std::find(otherWidth.begin(), otherWidth.end(), "KERNEL32.dll"), otherWidth.end());
 }
 
 // Under LC_ALL=C Wine's ANSI code page is 1252; the system case below expects its bytes.

@@ -3,26 +3,30 @@
 #include "ui/XScaleWindow.h"
 #include "AnsweringBoxes.h"
 #include "ForwardingDriver.h"
+#include "LookAtTheBox.h"
 #include "RecordingDriver.h"
 #include "SimEnvironment.h"
 #include "WindowTestMain.h"
 #include "display/ChannelColours.h"
 #include "driver/DriverLibrary.h"
+#include "ui/CellText.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PlotReadout.h"
 #include "ui/PlotSurface.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include <cstdlib>
@@ -61,6 +65,45 @@ std::function<void(int32_t*, int32_t)> constantsPerChannel(int32_t channels, std
             samples[i] = raw[static_cast<std::size_t>((i - 256) % channels)];
         }
     };
+}
+
+// Shows the window and lets it draw one block, then holds the timer: that block stays on the plot.
+void showOneBlock(ui::XScale& x, const RecordingDriver& driver) {
+    x.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&x));
+    x.load();
+    QTRY_VERIFY(driver.calls.size() >= 10);
+    x.Timer1->stop();
+}
+
+// Lets one more tick run.
+void oneMoreTick(ui::XScale& x, const RecordingDriver& driver) {
+    const std::size_t calls = driver.calls.size();
+    x.Timer1->start();
+    QTRY_VERIFY(driver.calls.size() >= calls + 7);
+    x.Timer1->stop();
+}
+
+// An image at one pixel a device pixel: what the plot shows on the screen, or what it has drawn.
+QImage devicePixels(QImage image) {
+    image = image.convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+QImage onScreen(ui::PlotSurface* plot) {
+    return devicePixels(plot->grab().toImage());
+}
+
+// The pointer moved to a point of the plot, straight to it: at 200 % the offscreen screen is smaller than
+// the window, and a pointer off the screen would not arrive.
+void pointAt(ui::PlotSurface* plot, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(plot->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+}
+
+QString description(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
 }
 
 // Drops the calls of start-up and keeps the first tick's seven.
@@ -157,6 +200,26 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&x));
         QCOMPARE(x.pos(), moved);
         QCOMPARE(QApplication::focusWidget(), x.YScale);
+    }
+
+    // The pictures of xscale.exe's own icon, one a size, so that the title bar and the task bar show a
+    // picture drawn at their size rather than one scaled from another.
+    void theWindowHasTheProgramsIconAtEachSize() {
+        RecordingDriver driver;
+        Window w(driver);
+        const QIcon icon = w.window.windowIcon();
+        QList<QSize> expected;
+        for (const int size : {16, 24, 32, 48, 128, 256}) {
+            expected << QSize(size, size);
+        }
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, expected);
+        for (const QSize& size : expected) {
+            const QString packaged = QStringLiteral(XSCALE_PACKAGING_DIR "/xscale-%1.png").arg(size.width());
+            QCOMPARE(icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     QImage(packaged).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
     }
 
     void drawsAtTheScreensResolutionAndTheCaptionsFit() {
@@ -425,62 +488,66 @@ private slots:
         driver::DriverLibrary library(std::filesystem::path(XSCALE_TEST_DRIVERS_DIR) / "logging");
         ui::QtMessageBoxes boxes;
         ui::XScale window(library, boxes, driver::AnsiCodePage("ASCII"));
-        QString caption;
-        QString message;
-        qsizetype buttons = 0;
-        bool answeredOk = false;
-        // Closes the box as soon as it is up and checks only once load() has returned, so a failing
-        // check cannot leave the test waiting on an open box.
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                return;
-            }
-            answer.stop();
-            caption = box->windowTitle();
-            message = box->text();
-            buttons = box->buttons().size();
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-                answeredOk = true;
-                ok->click();
-            } else {
-                box->done(0);
-            }
-        });
-        answer.start();
-        window.load();
-        QCOMPARE(caption, QStringLiteral("XScale"));
-        QCOMPARE(message, kNoHardware);
-        QCOMPARE(buttons, 1);
-        QVERIFY(answeredOk);
+        const fakes::SeenBox seen = fakes::lookAtTheBox([&] { window.load(); });
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.caption, QStringLiteral("XScale"));
+        QCOMPARE(seen.text, kNoHardware);
+        // One button, OK, which Enter answered.
+        QVERIFY(!seen.ok.isEmpty());
         QVERIFY(window.hasEnded());
         QCOMPARE(window.exitStatus(), ui::XScale::kNoHardwareStatus);
     }
 
-    // Why a library would not load, as the binding reports it on Windows: of the other width, or the
-    // system's own text with its number.
+    // Why a library would not load, as the binding reports it on Windows: of the other width, found but
+    // lacking a library it needs, or the system's own text with its number.
     void aLibraryThatWillNotLoadSaysWhyInItsBox_data() {
         QTest::addColumn<unsigned long>("code");
         QTest::addColumn<QByteArray>("systemText");
         QTest::addColumn<int>("libraryBits");
+        QTest::addColumn<QString>("foundAt");
+        QTest::addColumn<QStringList>("missingImports");
         QTest::addColumn<QString>("expected");
-        const int otherBits = driver::kProgramBits == 64 ? 32 : 64;
-        QTest::newRow("other width")
-            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << otherBits
+        const QString folder = QString::fromStdWString(driver::executableDirectory().wstring());
+        // The maker's library is 32-bit: beside the 32-bit program a 64-bit one is the wrong file.
+        QTest::newRow("64-bit library")
+            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << 64 << QString()
+            << QStringList()
             << QString::fromUtf8(
-                   "驱动程序库“QZT Driver _STD.dll”是 %1 位的，而这个 XScale 是 %2 位的，无法加载它。\n"
-                   "请使用 %1 位的 XScale。")
-                   .arg(otherBits)
-                   .arg(driver::kProgramBits);
-        QTest::newRow("system text") << 126ul << QByteArray("找不到指定的模块。") << 0
-                                     << QString::fromUtf8("\n找不到指定的模块。（错误 126）");
+                   "驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，无法加载它。\n"
+                   "请改用设备厂家提供的 32 位驱动程序库，放在程序所在的文件夹（%1）中替换它。")
+                   .arg(folder);
+        QTest::newRow("32-bit library")
+            << 193ul << QByteArray("Bad EXE format for QZT Driver _STD.dll.") << 32 << QString()
+            << QStringList()
+            << QString::fromUtf8(
+                   "驱动程序库“QZT Driver _STD.dll”是 32 位的，而这个 XScale 是 64 位的，无法加载它。\n"
+                   "请使用 32 位的 XScale。");
+        const QString found = QStringLiteral("C:\\XScale\\QZT Driver _STD.dll");
+        const QString lacking = QString::fromUtf8(
+            "已找到驱动程序库“QZT Driver _STD.dll”（C:\\XScale\\QZT Driver _STD.dll），但%1无法加载。\n"
+            "已查找驱动程序库所在的文件夹、程序所在的文件夹和系统库文件夹。\n"
+            "请安装设备厂家提供的驱动程序或运行库，或把所需的库放在驱动程序库旁边。\n"
+            "找不到指定的模块。（错误 126）");
+        QTest::newRow("imports missing")
+            << 126ul << QByteArray("找不到指定的模块。") << 0 << found
+            << QStringList{QStringLiteral("libusb0.dll"), QStringLiteral("MSVCR120.dll")}
+            << lacking.arg(QString::fromUtf8("它所需的库“libusb0.dll”、“MSVCR120.dll”"));
+        QTest::newRow("an import's import missing")
+            << 126ul << QByteArray("找不到指定的模块。") << 0 << found << QStringList()
+            << lacking.arg(QString::fromUtf8("它所需的某个库"));
+        QTest::newRow("not there") << 126ul << QByteArray("找不到指定的模块。") << 0 << QString()
+                                   << QStringList()
+                                   << QString::fromUtf8("无法加载驱动程序库“QZT Driver _STD.dll”。\n"
+                                                        "已查找程序所在文件夹（%1）和系统库文件夹。\n"
+                                                        "找不到指定的模块。（错误 126）")
+                                          .arg(folder);
     }
     void aLibraryThatWillNotLoadSaysWhyInItsBox() {
         QFETCH(unsigned long, code);
         QFETCH(QByteArray, systemText);
         QFETCH(int, libraryBits);
+        QFETCH(QString, foundAt);
+        QFETCH(QStringList, missingImports);
         QFETCH(QString, expected);
         struct Unloadable : RecordingDriver {
             driver::LoadFailure failure;
@@ -488,11 +555,13 @@ private slots:
                 throw driver::DriverBindingError("QZT Driver _STD.dll", failure);
             }
         } library;
-        library.failure = {code, systemText.toStdString(), libraryBits};
+        library.failure = {code, systemText.toStdString(), libraryBits, foundAt.toStdWString(), {}};
+        for (const QString& name : missingImports) {
+            library.failure.missingImports.push_back(name.toStdString());
+        }
         Window w(library);
         w.window.load();
-        QCOMPARE(w.boxes.shown.size(), 1);
-        QVERIFY2(w.boxes.shown[0].endsWith(expected), qPrintable(w.boxes.shown[0]));
+        QCOMPARE(w.boxes.shown, QStringList{expected});
         QVERIFY(w.window.hasEnded());
         QCOMPARE(w.window.exitStatus(), ui::XScale::kDriverMissingStatus);
     }
@@ -852,6 +921,246 @@ private slots:
         QCOMPARE(w.boxes.shown, QStringList{kNoHardware});
         QVERIFY(w.window.hasEnded());
         QCOMPARE(driver.calls.back(), std::string("QZT_OpenDevice(0)"));
+    }
+
+    // Four constant channels: the cursor's readout shows each one's volts to the last digit, in a swatch
+    // of its colour, over the picture and not in it; the cursor's column keeps the lines that cross it.
+    void pointingAtThePlotReadsEachChannelInItsColour() {
+        RecordingDriver driver;
+        driver.fillSamples = constantsPerChannel(4, {1048576, -4194304, 1 << 23, 0});
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        ui::PlotSurface* plot = x.Picture1;
+        const QImage drawn = devicePixels(plot->backBuffer());
+        QCOMPARE(plot->readout(), QStringList());
+        pointAt(plot, QPoint(300, 200));
+        const qreal ratio = plot->devicePixelRatioF();
+        const int column = static_cast<int>(300 * ratio);
+        QCOMPARE(plot->cursorColumn(), std::optional<int>(column));
+        const QStringList readout = plot->readout();
+        QCOMPARE(readout.mid(1),
+                 (QStringList{QString::fromUtf8("通道 0：0.64500V"), QString::fromUtf8("通道 1：-2.58000V"),
+                              QString::fromUtf8("通道 2：5.16000V"), QString::fromUtf8("通道 3：0.00000V")}));
+        // The middle of the column, 1024 samples across the plot's device columns, 32000 a second.
+        const double seconds = (column + 0.5) * 1024 / drawn.width() / 32000;
+        QVERIFY2(readout[0].startsWith(QString::fromUtf8("时间 %1 s，采样 ").arg(seconds, 0, 'f', 5)),
+                 qPrintable(readout[0]));
+        QVERIFY2(description(plot).endsWith(readout.join(QLatin1Char('\n'))), qPrintable(description(plot)));
+
+        // A tick with the readout up draws the same picture; the screen shows it, the cursor and the panel.
+        oneMoreTick(x, driver);
+        QCOMPARE(devicePixels(plot->backBuffer()), drawn);
+        const QImage screen = onScreen(plot);
+        const QRect panel = plot->readoutPanel();
+        const QRect panelPixels =
+            QRectF(QPointF(panel.topLeft()) * ratio, QSizeF(panel.size()) * ratio).toAlignedRect();
+        QVERIFY(plot->rect().contains(panel));
+        QVERIFY(!panel.contains(QPoint(300, 200)));
+        int cursorPixels = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int px = 0; px < screen.width(); ++px) {
+                if (panelPixels.contains(px, y)) {
+                    continue;
+                }
+                const QRgb under = drawn.pixel(px, y);
+                const bool cursor = px == column && under == ui::PlotSurface::kBackground;
+                cursorPixels += cursor ? 1 : 0;
+                QCOMPARE(screen.pixel(px, y), cursor ? ui::PlotReadout::kCursor : under);
+            }
+        }
+        QVERIFY(cursorPixels > screen.height() / 2);
+        for (int c = 0; c < 4; ++c) {
+            int swatch = 0;
+            for (int y = panelPixels.top(); y <= panelPixels.bottom(); ++y) {
+                for (int px = panelPixels.left(); px <= panelPixels.right(); ++px) {
+                    swatch +=
+                        screen.pixel(px, y) == display::kStandardColours[static_cast<std::size_t>(c)] ? 1 : 0;
+                }
+            }
+            QVERIFY2(swatch >= qRound(81 * ratio * ratio), qPrintable(QString::number(c)));
+        }
+
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(plot, &leave);
+        QCOMPARE(plot->cursorColumn(), std::optional<int>());
+        QCOMPARE(plot->readout(), QStringList());
+        QVERIFY(!description(plot).contains(readout[1]));
+        QCOMPARE(onScreen(plot), drawn);
+    }
+
+    // A sine's crest reads as its peak; with the pointer still, each tick's block is read anew.
+    void theReadoutFollowsEachBlockAndFindsTheCrest() {
+        RecordingDriver driver;
+        int32_t amplitude = 1 << 22; // 2.58 V
+        driver.fillSamples = [&amplitude](int32_t* samples, int32_t count) {
+            for (int32_t i = 256; i < count; ++i) {
+                const int32_t k = (i - 256) / 4;
+                const double sine =
+                    std::sin(2.0 * 3.14159265358979323846 * k / 256.0); // crests at 64, 320, ...
+                samples[i] = (i - 256) % 4 == 0 ? static_cast<int32_t>(std::lround(amplitude * sine)) : 0;
+            }
+        };
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        // Sample 64 lies in logical column 46 at 100 % and at 200 %: 64 x 737 / 1024 = 46.06.
+        pointAt(x.Picture1, QPoint(46, 100));
+        QVERIFY2(x.Picture1->readout().value(1).endsWith(QStringLiteral("2.58000V")),
+                 qPrintable(x.Picture1->readout().value(1)));
+        amplitude = -(1 << 21);
+        oneMoreTick(x, driver);
+        QVERIFY2(x.Picture1->readout().value(1).startsWith(QString::fromUtf8("通道 0：-1.29000V")),
+                 qPrintable(x.Picture1->readout().value(1)));
+    }
+
+    // The readout without a mouse: the plot has the focus, the arrows step one device column, Home and
+    // End go to the ends, Escape hides it, and Tab still moves on.
+    void theKeyboardMovesTheCursor() {
+        RecordingDriver driver;
+        driver.fillSamples = constantsPerChannel(4, {1048576, 0, 0, 0});
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        ui::PlotSurface* plot = x.Picture1;
+        QCOMPARE(QApplication::focusWidget(), plot);
+        const int last = plot->backBuffer().width() - 1;
+        const struct {
+            Qt::Key key;
+            int column;
+        } steps[] = {{Qt::Key_Home, 0},   {Qt::Key_Left, 0},     {Qt::Key_Right, 1},      {Qt::Key_Right, 2},
+                     {Qt::Key_End, last}, {Qt::Key_Right, last}, {Qt::Key_Left, last - 1}};
+        for (const auto& step : steps) {
+            QTest::keyClick(plot, step.key);
+            QCOMPARE(plot->cursorColumn(), std::optional<int>(step.column));
+            QCOMPARE(plot->readout().size(), 5);
+            // At 200 % the last device column lies beyond the last sample.
+            if (step.column < last - 1) {
+                QCOMPARE(plot->readout().value(1), QString::fromUtf8("通道 0：0.64500V"));
+            }
+        }
+        QTest::keyClick(plot, Qt::Key_Escape);
+        QCOMPARE(plot->cursorColumn(), std::optional<int>());
+        QCOMPARE(plot->readout(), QStringList());
+        QTest::keyClick(plot, Qt::Key_Right); // hidden, it comes back in the middle
+        QCOMPARE(plot->cursorColumn(), std::optional<int>(last / 2));
+        QTest::keyClick(plot, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), x.Value(3));
+    }
+
+    // Half a block came: the readout reads only what came, and its panel, inside the plot at every edge
+    // and corner and never over the pointer, leaves the notice across the top readable.
+    void thePanelStaysInsideAndLeavesTheNoticeReadable() {
+        RecordingDriver driver;
+        driver.descriptor = "QZT-DAQ-16";
+        driver.fillSamples = [](int32_t* samples, int32_t count) {
+            std::fill_n(samples, 256 + (count - 256) / 2, 1 << 20); // 0.645 V, half the block
+        };
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        ui::PlotSurface* plot = x.Picture1;
+        QVERIFY(!plot->notice().isEmpty());
+        const qreal ratio = plot->devicePixelRatioF();
+        const int right = plot->width() - 1;
+        const int bottom = plot->height() - 1;
+        for (const QPoint pointer :
+             {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom),
+              QPoint(right / 2, bottom / 2), QPoint(right / 4, 0), QPoint(right / 4, bottom)}) {
+            pointAt(plot, pointer);
+            const QImage screen = onScreen(plot);
+            const QRect panel = plot->readoutPanel();
+            QVERIFY2(plot->rect().contains(panel) && !panel.contains(pointer),
+                     qPrintable(QStringLiteral("%1, %2").arg(pointer.x()).arg(pointer.y())));
+            QCOMPARE(plot->readout().size(), 17);
+            // The notice's panel, seen down its left side where the readout never goes, ends above the
+            // readout's.
+            const QRgb noticeFill = qRgb(0xff, 0xf4, 0xc0);
+            int noticeEnd = qRound(6 * ratio);
+            while (screen.pixel(qRound(6 * ratio), noticeEnd) == noticeFill) {
+                ++noticeEnd;
+            }
+            QVERIFY(noticeEnd > qRound(30 * ratio));
+            QVERIFY2(panel.top() * ratio >= noticeEnd,
+                     qPrintable(QStringLiteral("%1 %2").arg(panel.top()).arg(noticeEnd)));
+        }
+        pointAt(plot, QPoint(right / 4, bottom / 2));
+        QVERIFY2(plot->readout().value(16).endsWith(QStringLiteral("0.64500V")),
+                 qPrintable(plot->readout().value(16)));
+        pointAt(plot, QPoint(3 * right / 4, bottom / 2));
+        QVERIFY2(plot->readout().value(0).endsWith(QString::fromUtf8("无采样")),
+                 qPrintable(plot->readout().value(0)));
+        QCOMPARE(plot->readout().value(16), QString::fromUtf8("通道 15：—"));
+    }
+
+    // Lines drawn over the ones before, each change copying only its own characters, end as the same
+    // picture as the last lines drawn on a white image: longer and shorter lines, characters that move,
+    // and ones of other widths.
+    void cellTextOverEarlierLinesIsTheSamePictureAsDrawnAfresh() {
+        const QList<QStringList> turns = {
+            {QString::fromUtf8("时间 0.01305 s，采样 417 … 418"), QString::fromUtf8("通道 0：0.64500V")},
+            {QString::fromUtf8("时间 0.01306 s，采样 418"),
+             QString::fromUtf8("通道 0：-0.64511V … 1.29000V")},
+            {QString::fromUtf8("时间 0.1 s，无采样"), QString::fromUtf8("通道 0：—"), QStringLiteral("W.i")},
+            {QString::fromUtf8("时间 0.01306 s，采样 1 与 2 之间"), QString::fromUtf8("通道 0：1.11111V"),
+             QStringLiteral("i.W")},
+        };
+        for (const qreal ratio : {1.0, 2.0}) {
+            const auto blank = [ratio] {
+                QImage image(QSize(400, 80) * ratio, QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                return image;
+            };
+            ui::CellText overwritten;
+            overwritten.setFont(QApplication::font(), ratio, 15);
+            QImage over = blank();
+            for (const QStringList& lines : turns) {
+                overwritten.draw(over, QPoint(3, 2), lines);
+            }
+            ui::CellText fresh;
+            fresh.setFont(QApplication::font(), ratio, 15);
+            QImage once = blank();
+            fresh.draw(once, QPoint(3, 2), turns.back());
+            QCOMPARE(over, once);
+            QVERIFY(once != blank());
+        }
+    }
+
+    // Each channel box of the device shows its channel's statistics over the last block in its tooltip,
+    // refreshed with each block while it is up; the boxes beyond the channels show none.
+    void aChannelBoxsTooltipShowsItsBlocksStatistics() {
+        RecordingDriver driver;
+        driver.fillSamples = [](int32_t* samples, int32_t count) {
+            for (int32_t i = 256; i < count; ++i) {
+                const bool even = (i - 256) / 4 % 2 == 0;
+                samples[i] =
+                    (i - 256) % 4 == 0 ? (even ? 1 << 22 : -(1 << 21)) : 0; // 2.58 V, -1.29 V in turn
+            }
+        };
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        const auto askForTooltip = [](ui::ChannelBox* box) {
+            QWidget* under = box->viewport();
+            const QPoint at = under->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, under->mapToGlobal(at));
+            QApplication::sendEvent(under, &help);
+        };
+        askForTooltip(x.Value(0));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(),
+                 QString::fromUtf8("通道 0 最近一块数据的 1024 个采样\n平均值 0.64500V\n最小值 -1.29000V\n"
+                                   "最大值 2.58000V\n峰峰值 3.87000V\n有效值 2.03967V"));
+        QVERIFY(QToolTip::text().contains(x.Value(0)->toPlainText()));
+        driver.fillSamples = constantsPerChannel(4, {1 << 23, 0, 0, 0});
+        oneMoreTick(x, driver);
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("平均值 5.16000V")), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        askForTooltip(x.Value(4));
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
     }
 
 #ifdef XSCALE_SIM_DIR

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The MSI package beside the zip of scripts/build-windows.sh, installed, upgraded and removed under Wine as
+# an administrator's deployment would (msiexec /qn), in a Wine prefix made afresh for each run; the
+# windows-x86 preset's test windows_installer:
+#   1. installed: the program, its licences and the simulated device (in simulated-device\, not beside the
+#      program) in the 32-bit Program Files folder's XScale\, a Start-menu shortcut to the program, and an
+#      entry in "Apps" with the version and the maker;
+#   2. started from the installed folder, with the simulated device copied beside it: the window "Form1";
+#   3. the same package with a higher version installed over it: one installed copy, of the new version;
+#   4. removed: every file, folder, shortcut and "Apps" entry it made is gone, and no file is left in the
+#      prefix that was not there before the first install.
+# The package of the higher version is built here from the same folder (scripts/lib/msi.sh).
+#   scripts/test-windows-installer.sh <zip>
+set -euo pipefail
+zip=$(realpath "$1")
+cd "$(dirname "$0")/.."
+out=$(dirname "$zip")
+name=$(basename "$zip" .zip)
+msi=${zip%.zip}.msi
+version=${name#xscale-}
+version=${version%-windows-x86}
+source scripts/lib/msi.sh
+source tests/support/x-display.sh
+
+scratch=$(mktemp -d)
+xvfb_pid=
+trap 'wineserver -k 2>/dev/null || true; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$scratch"' EXIT
+start_private_display
+deadline_seconds=90
+rm -rf "$out/wineprefix-installer"
+export WINEPREFIX=$out/wineprefix-installer XSCALE_WINE_DISPLAY=$DISPLAY XSCALE_WINE_LOCALE=C.UTF-8
+source tests/support/wine-environment.sh
+newer_version=$((${version%%.*} + 1)).0.0
+newer=$scratch/${name/$version/$newer_version}.msi
+build_msi "$out/stage/$name" "$newer_version" "$out/build" "$newer"
+set +e
+
+# check STATUS DESCRIPTION: one step's outcome (0 passed).
+passed=0
+failures=0
+check() {
+    if [ "$1" -eq 0 ]; then
+        passed=$((passed + 1))
+        echo "passed: $2"
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $2"
+    fi
+}
+
+drive=$WINEPREFIX/drive_c
+installed=$drive/Program\ Files\ \(x86\)/XScale
+# The package puts it in the Start menu of every user (ALLUSERS=1 and ProgramMenuFolder, below); Wine's
+# msiexec puts such shortcuts in the installing user's.
+shortcuts() {
+    find "$drive/ProgramData/Microsoft/Windows/Start Menu" "$drive"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu \
+        -name 'XScale*.lnk' 2>/dev/null
+}
+# Every file and folder of the prefix's drive C:, but for what Wine itself rewrites as it runs, and the
+# folder of cached packages, which Windows always has.
+drive_listing() {
+    (cd "$drive" && find . | grep -v -e '^\./windows/temp' -e '^\./users/[^/]*/Temp' -e '\.log$' \
+        -e '^\./windows/Installer$' | sort)
+}
+# msiexec's exit code, once it and the processes it started have ended.
+msiexec_status() {
+    wine msiexec "$@" >>"$scratch/msiexec.log" 2>&1
+    local status=$?
+    wineserver -w
+    return $status
+}
+# A property of package $1.
+property() {
+    msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v name="$2" '$1 == name { print $2 }'
+}
+# The value $2 of the "Apps" entry of product code $1, as the 32-bit view of the registry holds it.
+apps_value() {
+    wine reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" /v "$2" /reg:32 2>/dev/null |
+        tr -d '\r' | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+before=$(drive_listing)
+
+# 1. Installed.
+msiexec_status /i "$(winepath -w "$msi")" /qn
+status=$?
+ok=1
+for file in xscale.exe licenses/LGPL-3.txt licenses/GPL-3.txt licenses/Qt-copyright.txt licenses/Qt.txt \
+    "simulated-device/QZT Driver _STD.dll" simulated-device/README.txt; do
+    cmp -s "$installed/$file" "$out/stage/$name/$file" || { echo "not installed as packaged: $file"; ok=0; }
+done
+[ ! -e "$installed/QZT Driver _STD.dll" ] || { echo "a driver library beside the program"; ok=0; }
+[ "$(property "$msi" ALLUSERS)" = 1 ] || { echo "not for every user of the machine"; ok=0; }
+shortcut=$(shortcuts)
+[ -n "$shortcut" ] && strings -a "$shortcut" | grep -qxF 'C:\Program Files (x86)\XScale\xscale.exe' &&
+    strings -a -el "$shortcut" | grep -q '\\xscale\.ico$' || { echo "no Start-menu shortcut to the program: $shortcut"; ok=0; }
+code=$(property "$msi" ProductCode)
+shown_version=$(apps_value "$code" DisplayVersion)
+publisher=$(apps_value "$code" Publisher)
+[ "$shown_version" = "$version" ] && [ "$publisher" = "XScale developers" ] ||
+    { echo "Apps: version '$shown_version', publisher '$publisher'"; ok=0; }
+[ "$status" = 0 ] && [ "$ok" = 1 ]
+check $? "installed (status $status): Program Files (x86)\\XScale, the Start menu, Apps: $shown_version by $publisher"
+
+# 2. Started from the installed folder beside the simulated device, which a user would copy there.
+cp "$installed/simulated-device/QZT Driver _STD.dll" "$installed/"
+wine "C:\\Program Files (x86)\\XScale\\xscale.exe" >>"$scratch/wine.log" 2>&1 &
+pid=$!
+ok=1
+end=$((SECONDS + deadline_seconds))
+until xdotool search --name '^Form1$' >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null || { ok=0; break; }
+    sleep 0.3
+done
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+wineserver -w
+rm -f "$installed/QZT Driver _STD.dll"
+check $((1 - ok)) "started from the installed folder: the window Form1"
+
+# 3. A higher version over it.
+msiexec_status /i "$(winepath -w "$newer")" /qn
+status=$?
+newer_code=$(property "$newer" ProductCode)
+shown_version=$(apps_value "$newer_code" DisplayVersion)
+old_entry=$(apps_value "$code" DisplayVersion)
+copies=$(find "$drive" -name xscale.exe | wc -l)
+[ "$status" = 0 ] && [ "$shown_version" = "$newer_version" ] && [ -z "$old_entry" ] && [ "$copies" = 1 ]
+check $? "$newer_version over $version (status $status): Apps shows ${shown_version:-nothing}, ${old_entry:-no} $version, $copies xscale.exe"
+
+# 4. Removed.
+msiexec_status /x "$(winepath -w "$newer")" /qn
+status=$?
+left=$(comm -13 <(echo "$before") <(drive_listing))
+[ -n "$left" ] && echo "left behind:" && echo "$left" | head -n 20
+[ "$status" = 0 ] && [ ! -e "$installed" ] && [ -z "$(shortcuts)" ] && [ -z "$left" ] &&
+    [ -z "$(apps_value "$newer_code" DisplayVersion)" ]
+check $? "removed (status $status): no file, shortcut or Apps entry left"
+
+echo "installer: $passed passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,25 @@
+#pragma once
+// One channel's measurements over the last block, for its channel box's tooltip: computed when asked for,
+// from the block the state holds, so that a tick pays nothing for them.
+
+#include "acquisition/AcquisitionState.h"
+
+#include <optional>
+
+namespace xscale::display {
+
+struct ChannelStatistics {
+    double mean = 0.0; // the channel box's own mean
+    double lowest = 0.0;
+    double highest = 0.0;
+    double peakToPeak = 0.0;
+    double rms = 0.0; // the square root of the mean of the squares, summed from k = 0 upwards like the mean
+    int32_t samples = 0;
+};
+
+// Over the samples the last converted block holds per channel (VoltSums.samples of them); none for a
+// channel beyond ChannelCount or a block without samples.
+std::optional<ChannelStatistics> channelStatistics(const acquisition::AcquisitionState& state,
+                                                   int32_t channel);
+
+} // namespace xscale::display

@@ -1,0 +1,54 @@
+#pragma once
+// The cursor's readout over the plot: the time and each channel's volts in one device column of the
+// picture, as lines of text that the panel shows and assistive technology reads, and the painting of the
+// cursor and the panel over the picture (never into it).
+
+#include "acquisition/AcquisitionState.h"
+#include "display/PlotCoordinates.h"
+#include "display/WaveformRenderer.h"
+#include "ui/CellText.h"
+
+#include <QImage>
+#include <QRect>
+#include <QStringList>
+
+#include <array>
+
+class QPainter;
+
+namespace xscale::ui {
+
+class PlotReadout {
+public:
+    // Not a channel colour, and not the plot's background.
+    static constexpr acquisition::Colour kCursor = 0xffff8c00;
+
+    // Reads `column` of the block as it was drawn across `width` device columns.
+    void read(const display::PlotCoordinates& coordinates, int width, const display::ChannelBlock& block,
+              const acquisition::Colour* colours, int column);
+
+    // The time first, then a line a channel.
+    const QStringList& lines() const { return lines_; }
+
+    // Paints the cursor's column of `picture` with its background in the cursor's colour, so that the
+    // lines crossing it stay as they are.
+    void paintCursor(QPainter& painter, const QImage& picture);
+    // Lays the panel out in `font` at `ratio` device pixels a pixel, in a plot of `plot` beside `pointer`
+    // (logical pixels), below its top `reserved` rows where it fits. Returns where it goes.
+    QRect layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoint pointer, int reserved);
+    // Paints the panel where it was last laid out.
+    void paintPanel(QPainter& painter) const;
+
+private:
+    int column_ = 0;
+    QStringList lines_;
+    std::array<acquisition::Colour, acquisition::kMaxChannels> colours_{};
+    QImage cursor_; // one column of the picture
+    // The panel as last painted, kept so that the next paint redraws only what changed in it.
+    QImage panel_;
+    std::array<acquisition::Colour, acquisition::kMaxChannels> panelColours_{};
+    CellText text_;
+    QRect panelAt_;
+};
+
+} // namespace xscale::ui
