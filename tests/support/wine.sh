@@ -15,8 +15,16 @@ wineserver -p60 </dev/null >/dev/null 2>&1
 output=$(mktemp)
 errors=$(mktemp)
 trap 'rm -f "$output" "$errors"' EXIT
-wine "$@" </dev/null >"$output" 2>"$errors"
-status=$?
+# Now and then on a busy machine Wine fails to start a program at all, before any of it has run, and says
+# so in its place ("ShellExecuteEx failed: Internal error."): that start is tried again, up to three times.
+# A file that Wine cannot run fails all three.
+for attempt in 1 2 3; do
+    wine "$@" </dev/null >"$output" 2>"$errors"
+    status=$?
+    [ "$status" -ne 0 ] && grep -q '^ShellExecuteEx failed' "$output" || break
+    echo "wine.sh: Wine did not start $1 (attempt $attempt): $(tr -d '\r' <"$output" | tr '\n' ' ')" >&2
+    sleep 1
+done
 tr -d '\r' <"$output"
 tr -d '\r' <"$errors" >&2
 exit "$status"
