@@ -1,7 +1,6 @@
 #include "display/ColumnReadout.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -9,36 +8,10 @@ namespace xscale::display {
 
 namespace {
 
-// As the renderer clamps: to [-limit, limit], NaN to -limit.
-double clampTo(double value, double limit) {
-    const double above = -limit < value ? value : -limit;
-    return limit < above ? limit : above;
-}
-
 // Beyond this a column's time would show digits no one reads.
 constexpr int kMostDecimals = 12;
 
-// The first sample k in [0, count] whose device x is >= edge; device x does not fall as k grows.
-int firstSampleAtOrAfter(const PlotCoordinates& coordinates, int width, int count, double edge) {
-    int low = 0;
-    int high = count;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (deviceX(coordinates, width, middle) < edge) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
-}
-
 } // namespace
-
-double deviceX(const PlotCoordinates& coordinates, int width, double userX) {
-    const double asFloat = static_cast<double>(static_cast<float>(clampTo(userX, FLT_MAX)));
-    return clampTo((asFloat - coordinates.left) * width / (coordinates.right - coordinates.left), 1e9);
-}
 
 SampleSpan samplesInColumn(const PlotCoordinates& coordinates, int width, int samplesPerChannel, int column) {
     if (!(coordinates.left < coordinates.right) || width <= 0 || samplesPerChannel <= 0) {

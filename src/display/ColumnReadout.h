@@ -12,10 +12,6 @@
 
 namespace xscale::display {
 
-// A user x in device pixels across an image `width` pixels wide, as the line rule maps it: rounded to
-// float, mapped in double, clamped to +-1e9 pixels.
-double deviceX(const PlotCoordinates& coordinates, int width, double userX);
-
 // Samples first .. end - 1 of each channel.
 struct SampleSpan {
     int first = 0;

@@ -148,6 +148,15 @@ int firstSampleAtOrAfter(const DeviceMapping& mapping, double edge, int low, int
 
 } // namespace
 
+double deviceX(const PlotCoordinates& coordinates, int width, double userX) {
+    return DeviceMapping(coordinates, PixelView{nullptr, width, 0, 0}).x(userX);
+}
+
+int firstSampleAtOrAfter(const PlotCoordinates& coordinates, int width, int count, double edge) {
+    const DeviceMapping mapping(coordinates, PixelView{nullptr, width, 0, 0});
+    return firstSampleAtOrAfter(mapping, edge, 0, count, mapping.userXNear(edge));
+}
+
 std::string_view rendererPathName(RendererPath path) {
     switch (path) {
     case RendererPath::Sse2:

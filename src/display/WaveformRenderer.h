@@ -48,6 +48,13 @@ void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, 
 void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
                         const uint32_t* colors);
 
+// The fast renderer's own x mapping, shared with what reads the picture's columns (ColumnReadout.h) so
+// that it finds the samples the picture draws there: a user x in device pixels across an image `width`
+// pixels wide, by the line rule.
+double deviceX(const PlotCoordinates& coordinates, int width, double userX);
+// The first sample k in [0, count] whose device x, by that mapping, is >= edge (count if none).
+int firstSampleAtOrAfter(const PlotCoordinates& coordinates, int width, int count, double edge);
+
 // The ways the fast renderer can run, slowest first; each draws the same pixels. Plain C++ runs
 // everywhere, SSE2 in every x86 build, AVX2 in x86 builds on a processor that has it.
 enum class RendererPath { Plain, Sse2, Avx2 };
