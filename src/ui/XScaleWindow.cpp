@@ -247,14 +247,12 @@ void XScale::showArrival() {
     const acquisition::BlockArrival& read = state_.LastRead;
     switch (read.arrival) {
     case acquisition::Arrival::Whole:
-        noDataSince_.clear();
-        showBlock();
-        Picture1->setNotice(QString());
-        return;
     case acquisition::Arrival::Partial:
         noDataSince_.clear();
         showBlock();
-        Picture1->setNotice(partialBlockNotice(read, acquisition::samplesPerChannel(state_)));
+        Picture1->setNotice(read.arrival == acquisition::Arrival::Whole
+                                ? QString()
+                                : partialBlockNotice(read, acquisition::samplesPerChannel(state_)));
         return;
     case acquisition::Arrival::None:
         // The picture and the means stay as the last block left them.
