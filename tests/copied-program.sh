@@ -92,9 +92,8 @@ windows)
     driver_file="QZT Driver _STD.dll"
     box_copies=yes
     screenshot=$out/xscale-windows-x86-wine.png
-    # Qt's own platform for Windows, a prefix of the program's own, and a UTF-8 locale for the texts that
-    # pass through the clipboard.
-    unset QT_QPA_PLATFORM
+    # A prefix of the program's own, and a UTF-8 locale for the texts that pass through the clipboard
+    # (Wine's environment, tests/support/wine-environment.sh, leaves Qt its own platform for Windows).
     export WINEPREFIX=$out/wineprefix XSCALE_WINE_LOCALE=C.UTF-8
     [ -f "$zip" ] || { echo "copied-program: no $zip; scripts/build-windows.sh makes it" >&2; exit 1; }
     unpack() {

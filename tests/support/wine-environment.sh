@@ -1,9 +1,9 @@
 # Sourced by tests/support/wine.sh and by the tests that drive Wine themselves: Wine as the tests run it.
 # The prefix is $WINEPREFIX, by default build/wineprefix of this repository, made whole on its first use
 # (a 64-bit prefix runs 32-bit programs too). No Mono or Gecko installer to ask about, no debugger that
-# would catch a crash and exit 0, and no messages of Wine's own. Without a display and in the C locale,
-# whose code page (1252) the suites expect, unless the caller names them: XSCALE_WINE_DISPLAY, an X
-# display; XSCALE_WINE_LOCALE, a locale.
+# would catch a crash and exit 0, no messages of Wine's own, and Qt's own platform for Windows whatever
+# the tests around it run on. Without a display and in the C locale, whose code page (1252) the suites
+# expect, unless the caller names them: XSCALE_WINE_DISPLAY, an X display; XSCALE_WINE_LOCALE, a locale.
 export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/wineprefix}
 export WINEARCH=win64
 export WINEDEBUG=-all
