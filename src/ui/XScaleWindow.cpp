@@ -216,10 +216,23 @@ void XScale::showEvent(QShowEvent* event) {
 void XScale::closeEvent(QCloseEvent* event) {
     closing_ = true;
     Timer1->stop();
+    // Clicks and keys that queued behind the close reach no control: a disabled widget takes no input.
+    setEnabled(false);
     QWidget::closeEvent(event);
 }
 
 void XScale::onTimer() {
+    if (ended_ || boxShown_ || closing_ || ticking_) {
+        return;
+    }
+    // A long read holds the thread for seconds, and the timer, overdue by then, starts this tick before
+    // the input that queued behind the last one. It is taken here, before the device is opened, so that
+    // a close among it ends the run with no further call. Taken now, just after the timer fired, it cannot
+    // meet the timer falling due again, which Qt would then put off by a whole interval while the device
+    // stands idle.
+    ticking_ = true;
+    QCoreApplication::processEvents();
+    ticking_ = false;
     if (ended_ || boxShown_ || closing_) {
         return;
     }
@@ -235,12 +248,6 @@ void XScale::onTimer() {
             return;
         }
     });
-    // After a long block the timer is overdue, and the event loop would start the next tick before the
-    // input that waited behind this one. Taken here, a close among it is handled before the device is
-    // opened again.
-    if (!ended_) {
-        QCoreApplication::processEvents();
-    }
 }
 
 void XScale::showArrival() {

@@ -62,7 +62,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // No tick starts once the window is closing: the program ends when the one under way has returned.
+    // No tick starts, and no queued input runs, once the window is closing: the program ends when the
+    // tick under way has returned.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -94,6 +95,8 @@ private:
     bool opened_ = false;
     bool boxShown_ = false;
     bool closing_ = false;
+    // Set while a tick takes the input that queued behind the last one, so that none starts inside it.
+    bool ticking_ = false;
     bool ended_ = false;
     // When the reads began to deliver nothing; empty while they deliver.
     QString noDataSince_;

@@ -814,6 +814,76 @@ private slots:
         QCOMPARE(afterClose, (std::vector<std::string>{"QZT_Stop(7)", "QZT_CloseDevice(7)"}));
     }
 
+    // What the person did after closing, queued behind the read under way, never runs: no command, no
+    // box, no device call, no text typed.
+    void inputQueuedBehindACloseDoesNothing_data() {
+        QTest::addColumn<QString>("typedInto");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("information") << QString() << QString() << QStringLiteral("GetInformation");
+        QTest::newRow("user information") << QString() << QString() << QStringLiteral("SesUserInformation");
+        QTest::newRow("a span that is no number")
+            << QStringLiteral("TimeLength") << QStringLiteral("abc") << QStringLiteral("SetTimeLength");
+        QTest::newRow("a range") << QStringLiteral("YScale") << QStringLiteral("2") << QStringLiteral("SetYScale");
+    }
+    void inputQueuedBehindACloseDoesNothing() {
+        QFETCH(QString, typedInto);
+        QFETCH(QString, typed);
+        QFETCH(QString, clicked);
+        RecordingDriver driver;
+        Window w(driver);
+        ui::XScale& x = w.window;
+        auto* button = x.findChild<QPushButton*>(clicked);
+        QVERIFY(button);
+        auto* input = typedInto.isEmpty() ? nullptr : x.findChild<QLineEdit*>(typedInto);
+        const QString inputBefore = input ? input->text() : QString();
+        int reads = 0;
+        std::size_t callsAtClose = 0;
+        driver.fillSamples = [&](int32_t* samples, int32_t count) {
+            std::fill_n(samples, count, 0);
+            if (++reads != 3) {
+                return;
+            }
+            // As the window system queues them while the read holds the thread: the close, then the rest.
+            callsAtClose = driver.calls.size();
+            QMetaObject::invokeMethod(&x, &QWidget::close, Qt::QueuedConnection);
+            for (const QChar key : typed) {
+                QCoreApplication::postEvent(input, new QKeyEvent(QEvent::KeyPress, key.unicode(), Qt::NoModifier, key));
+                QCoreApplication::postEvent(input, new QKeyEvent(QEvent::KeyRelease, key.unicode(), Qt::NoModifier, key));
+            }
+            const QPointF middle = QRectF(button->rect()).center();
+            const QPointF global = button->mapToGlobal(middle);
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QCoreApplication::postEvent(button, new QMouseEvent(type, middle, global, Qt::LeftButton,
+                                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                     : Qt::NoButton,
+                                                                    Qt::NoModifier));
+            }
+        };
+        QApplication::setQuitOnLastWindowClosed(false);
+        x.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x));
+        if (input) {
+            input->setFocus();
+        }
+        x.load();
+        const int32_t sampleCount = x.state().SampleCount;
+        const double yRange = x.state().YRange;
+        QTRY_VERIFY(!x.isVisible());
+        QTest::qWait(100); // ten timer intervals
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(reads, 3);
+        QCOMPARE(w.boxes.shown, QStringList());
+        const std::vector<std::string> afterClose(
+            driver.calls.begin() + static_cast<std::ptrdiff_t>(callsAtClose), driver.calls.end());
+        QCOMPARE(afterClose, (std::vector<std::string>{"QZT_Stop(7)", "QZT_CloseDevice(7)"}));
+        QCOMPARE(x.state().SampleCount, sampleCount);
+        QCOMPARE(x.state().YRange, yRange);
+        if (input) {
+            QCOMPARE(input->text(), inputBefore);
+        }
+    }
+
     // Pasted texts are quoted back cut between the characters a person sees, never inside one.
     void aLongTypedTextIsQuotedCutBetweenCharacters_data() {
         QTest::addColumn<QString>("typed");
