@@ -19,7 +19,7 @@ version=$(sed -n 's/^project(XScale VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=xscale-$version-windows-x86
 mkdir -p "$out"
 
-cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
     -DXSCALE_BUILD_TESTS=OFF -DXSCALE_BUILD_BENCH=OFF >"$out/configure.log" ||

@@ -1053,7 +1053,7 @@ private slots:
 
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(plot, &leave);
-        QCOMPARE(plot->cursorColumn(), std::optional<int>());
+        QVERIFY(!plot->cursorColumn().has_value());
         QCOMPARE(plot->readout(), QStringList());
         QVERIFY(!description(plot).contains(readout[1]));
         QCOMPARE(onScreen(plot), drawn);
@@ -1110,7 +1110,7 @@ private slots:
             }
         }
         QTest::keyClick(plot, Qt::Key_Escape);
-        QCOMPARE(plot->cursorColumn(), std::optional<int>());
+        QVERIFY(!plot->cursorColumn().has_value());
         QCOMPARE(plot->readout(), QStringList());
         QTest::keyClick(plot, Qt::Key_Right); // hidden, it comes back in the middle
         QCOMPARE(plot->cursorColumn(), std::optional<int>(last / 2));
