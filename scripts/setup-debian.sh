@@ -9,11 +9,12 @@ purpose=${1:-run}
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-microhei
 )
 if [ "$purpose" = test ]; then
     packages+=(
+        # The suites and the benchmarks.
+        libgtest-dev libgmock-dev libbenchmark-dev
         # A locale with a decimal comma; a real X display, a keyboard, a clipboard, screenshots and a
         # window manager's close request (Python's ctypes) for the program's own cases.
         locales xvfb xauth xdotool xclip imagemagick x11-utils python3
