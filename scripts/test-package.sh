@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the .deb of a build with cpack, installs it on a clean Debian 12 system made with debootstrap
-# (kept in <build>/root for the next run), and starts the installed program there on the installed
-# simulated device: it must still be running after a few seconds, with the driver library from its own
-# folder bound. The package preset's test (packaging/CMakeLists.txt); needs root or sudo.
+# (a copy of <build>/clean-system, which is kept for the next run), and starts the installed program
+# there on the installed simulated device: it must still be running after a few seconds, with the driver
+# library from its own folder bound. The package preset's test (packaging/CMakeLists.txt); needs root or sudo.
 # Usage: scripts/test-package.sh <build folder>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,24 +12,9 @@ build=$(cd "$1" && pwd)
 (cd "$build" && cpack >/dev/null)
 deb=$(ls "$build"/xscale_*_amd64.deb)
 
-# The same Debian mirror this machine installs from.
-mirror=$(debian_archives | cut -f1 | tr ' ' '\n' | grep -v security | head -n 1 || true)
-if [ -z "$mirror" ]; then
-    echo "package: no Debian mirror found in this machine's apt sources"
-    exit 1
-fi
-root=$build/root
-if [ ! -x "$root/usr/bin/apt-get" ]; then
-    as_root rm -rf "$root"
-    as_root debootstrap --variant=minbase bookworm "$root" "$mirror" >"$build/debootstrap.log" ||
-        { tail -n 40 "$build/debootstrap.log"; exit 1; }
-fi
-
-cleanup() {
-    as_root umount "$root/proc" 2>/dev/null || true
-}
-trap cleanup EXIT
-as_root mount -t proc proc "$root/proc"
+root=$build/root-package
+trap 'leave_clean_system "$root"' EXIT
+clean_debian_system "$build/clean-system" "$root"
 as_root cp "$deb" "$root/tmp/xscale.deb"
 as_root chroot "$root" apt-get update -qq
 as_root chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/xscale.deb >/dev/null

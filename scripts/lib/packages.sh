@@ -116,3 +116,30 @@ install_cached_build() {
     mv "$prefix.partial" "$prefix"
     rm -rf "$work"
 }
+
+# A clean Debian 12 for a test: debootstrap's minbase, from the archive this machine installs from, made
+# once into folder CLEAN (kept, never changed, under a lock so that tests running at once share the one
+# download) and copied to folder ROOT, made anew, with /proc mounted there; the caller unmounts it
+# (leave_clean_system ROOT). Needs root or sudo. Usage: clean_debian_system CLEAN ROOT
+clean_debian_system() {
+    local clean=$1 root=$2 mirror
+    mkdir -p "$(dirname "$clean")"
+    (
+        flock 8
+        if [ ! -x "$clean/usr/bin/apt-get" ]; then
+            mirror=$(debian_archives | cut -f1 | tr ' ' '\n' | grep -v security | head -n 1 || true)
+            [ -n "$mirror" ] || { echo "no Debian mirror found in this machine's apt sources" >&2; exit 1; }
+            as_root rm -rf "$clean"
+            as_root debootstrap --variant=minbase bookworm "$clean" "$mirror" >"$clean.log" 2>&1 ||
+                { tail -n 40 "$clean.log" >&2; exit 1; }
+        fi
+    ) 8>"$clean.lock"
+    leave_clean_system "$root"
+    as_root rm -rf --one-file-system "$root"
+    as_root cp -a "$clean" "$root"
+    as_root mount -t proc proc "$root/proc"
+}
+
+leave_clean_system() {
+    as_root umount "$1/proc" 2>/dev/null || true
+}
