@@ -29,6 +29,7 @@
 | library-lacking-an-import    | windows | copy         | beside lacking-import | -                                 | lacking-import | 1
 | relinked                     | windows | relinked     | beside sim            | -                                 | window         | -
 | closed-during-a-long-read    | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | window         | 0
+| closed-then-clicked          | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | window         | 0
 | longest-information-text     | windows | copy         | beside sim            | QZT_SIM_TEXT=fill                 | window         | -
 | on-a-nehalem                 | linux   | qemu-Nehalem | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | no-hardware    | 2
 | on-a-haswell                 | linux   | qemu-Haswell | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | no-hardware    | 2
@@ -217,19 +218,42 @@ case_library_in_working_directory() {
 # stop and close, no other tick starts, and the program has ended by then. A second tick would add as
 # long again; the bound leaves Wine 3.5 s to end a process.
 case_closed_during_a_long_read() {
-    local end=$((SECONDS + deadline_seconds)) closed_at took after
+    close_during_a_long_read
+}
+
+# The same, and right after the close, while the read still holds the program, a person clicks 读取信息,
+# types "abc" into the time span and clicks 设置X轴时间: none of it runs once the read is in, no box
+# shows, and the program ends as it would without them.
+case_closed_then_clicked() {
+    close_during_a_long_read click_and_type_after_the_close
+}
+click_and_type_after_the_close() {
+    sleep 0.2
+    # The buttons and the span's box at their places in the client area; with no window manager the keys
+    # go to the window under the pointer.
+    xdotool mousemove --window "$window" 56 364 click 1 mousemove --window "$window" 160 292 click 1 \
+        type --delay 20 abc >/dev/null 2>&1
+    xdotool mousemove --window "$window" 56 292 click 1 >/dev/null 2>&1
+}
+
+# Closes the window once its first read has begun, runs $1 (if given), and waits for the program to end.
+close_during_a_long_read() {
+    local end=$((SECONDS + deadline_seconds)) closed_at took after box=
     while [ "$SECONDS" -lt "$end" ] && ! calls | grep -q '^QZT_DataIn'; do
         sleep 0.1
     done
     closed_at=$(date +%s%N)
     "$here/support/close-window.py" "$window"
+    [ -z "${1:-}" ] || "$1"
     while kill -0 "$pid" 2>/dev/null && [ $((($(date +%s%N) - closed_at) / 1000000)) -lt 20000 ]; do
+        [ -z "$(xdotool search --onlyvisible --name '^XScale$' 2>/dev/null)" ] || box=shown
         sleep 0.05
     done
     took=$((($(date +%s%N) - closed_at) / 1000000))
     after=$(calls | sed -n '/^QZT_DataIn/,$p' | tail -n +2 | tr '\n' ' ')
     echo "closed during a 4.95 s read: ended after $took ms, then: $after"
     [ "$took" -lt 8500 ] || fail "the program ended $took ms after the close"
+    [ -z "$box" ] || fail "a box showed after the close"
     [ "$after" = "QZT_Stop(5) QZT_CloseDevice(5) " ] ||
         fail "after the close the calls were: $after (all: $(calls | tr '\n' ' '))"
 }

@@ -1,8 +1,8 @@
 // A driver library of the maker's file name that is not the simulated device: it appends every call to
-// the file named by XSCALE_TEST_DRIVER_LOG, answers opens with XSCALE_TEST_DRIVER_OPEN (default 5), and
-// takes XSCALE_TEST_DRIVER_DATAIN_MS milliseconds (default 0) over each read, as a long block does. Once
-// loaded, before any call, it makes the file named by XSCALE_TEST_DRIVER_LOADED, so a test can tell
-// whether a program loaded it at all.
+// the file named by XSCALE_TEST_DRIVER_LOG (stamped with the time under XSCALE_TEST_DRIVER_CLOCK),
+// answers opens with XSCALE_TEST_DRIVER_OPEN (default 5), and takes XSCALE_TEST_DRIVER_DATAIN_MS
+// milliseconds (default 0) over each read, as a long block does. Once loaded, before any call, it makes
+// the file named by XSCALE_TEST_DRIVER_LOADED, so a test can tell whether a program loaded it at all.
 // Built again with functions left out of its exports (tests/support/CMakeLists.txt), to show what a
 // library that lacks a function does, and that the program does not need the two it never calls.
 
@@ -19,13 +19,20 @@
 
 namespace {
 
+// With XSCALE_TEST_DRIVER_CLOCK set, each line starts with the steady clock's microseconds and a space,
+// for measuring the program's own time between calls.
 void log(const std::string& line) {
     const char* path = std::getenv("XSCALE_TEST_DRIVER_LOG");
     if (!path) {
         return;
     }
+    std::string stamped = line + "\n";
+    if (std::getenv("XSCALE_TEST_DRIVER_CLOCK")) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        stamped = std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + " " + stamped;
+    }
     if (std::FILE* file = std::fopen(path, "a")) {
-        std::fputs((line + "\n").c_str(), file);
+        std::fputs(stamped.c_str(), file);
         std::fclose(file);
     }
 }
