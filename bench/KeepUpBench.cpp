@@ -5,6 +5,7 @@
 #include "AnsweringBoxes.h"
 #include "BenchApplication.h"
 #include "ForwardingDriver.h"
+#include "SimEnvironment.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
 #include "ui/XScaleWindow.h"
@@ -21,9 +22,8 @@ using namespace xscale;
 
 void BM_WindowKeepsUpWithRealTimeDevice(benchmark::State& bench) {
     QApplication& app = benchApplication();
+    fakes::unsetSimSettings();
     setenv("QZT_SIM_CHANNELS", "4", 1);
-    unsetenv("QZT_SIM_REALTIME");
-    unsetenv("QZT_SIM_SIGNAL");
     constexpr int kMilliseconds = 10000;
     double seconds = 0;
     int blocks = 0;

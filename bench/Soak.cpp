@@ -4,6 +4,7 @@
 
 #include "AnsweringBoxes.h"
 #include "ForwardingDriver.h"
+#include "SimEnvironment.h"
 #include "driver/DriverLibrary.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[]) {
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    fakes::unsetSimSettings();
     setenv("QZT_SIM_CHANNELS", "16", 1);
     setenv("QZT_SIM_REALTIME", "0", 1);
     QApplication application(argc, argv);

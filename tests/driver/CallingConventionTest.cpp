@@ -6,6 +6,7 @@
 
 #include "driver/DriverLibrary.h"
 
+#include "SimEnvironment.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 using xscale::driver::DriverLibrary;
 using xscale::driver::executableDirectory;
 using xscale::fakes::setVariable;
-using xscale::fakes::unsetVariable;
 
 namespace {
 
@@ -29,6 +29,7 @@ __attribute__((noinline)) uintptr_t stackPointer() {
 } // namespace
 
 TEST(CallingConvention, EveryDriverCallLeavesTheStackWhereItWas) {
+    xscale::fakes::unsetSimSettings();
     setVariable("QZT_SIM_REALTIME", "0");
     DriverLibrary driver(executableDirectory());
     char text[2048] = {};
@@ -51,5 +52,5 @@ TEST(CallingConvention, EveryDriverCallLeavesTheStackWhereItWas) {
         ASSERT_EQ(after, before) << "the stack moved by " << static_cast<intptr_t>(before - after)
                                  << " bytes in round " << round;
     }
-    unsetVariable("QZT_SIM_REALTIME");
+    xscale::fakes::unsetSimSettings();
 }

@@ -6,6 +6,7 @@
 #include "driver/PeHeader.h"
 #include "driver/TextPassing.h"
 
+#include "SimEnvironment.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,6 @@ fs::path testDriver(const char* folder) {
 }
 
 constexpr const char* kDriverFile = "QZT Driver _STD.dll";
-constexpr const char* kSimSettings[] = {"QZT_SIM_CHANNELS", "QZT_SIM_ABSENT", "QZT_SIM_UNPLUG_AFTER",
-                                        "QZT_SIM_REALTIME", "QZT_SIM_SIGNAL"};
 
 // An entry value that no 24-bit sample can take, to show what a call left untouched.
 constexpr int32_t kUntouched = 0x7A7A7A7A;
@@ -97,16 +96,12 @@ protected:
         fs::create_directories(scratch_);
         log_ = scratch_ / "calls.log";
         setVariable("XSCALE_TEST_DRIVER_LOG", log_.string());
-        for (const char* name : kSimSettings) {
-            unsetVariable(name);
-        }
+        xscale::fakes::unsetSimSettings();
     }
     void TearDown() override {
         fs::current_path(workingDirectory_);
         unsetVariable("XSCALE_TEST_DRIVER_LOG");
-        for (const char* name : kSimSettings) {
-            unsetVariable(name);
-        }
+        xscale::fakes::unsetSimSettings();
         fs::remove_all(scratch_);
     }
 

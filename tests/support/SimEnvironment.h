@@ -2,7 +2,7 @@
 // The simulated device's settings, which it reads from the environment at every open. Tests unset them
 // all around each test, so a test that fails halfway leaves none behind for the next.
 
-#include <cstdlib>
+#include "TestEnvironment.h"
 
 namespace xscale::fakes {
 
@@ -11,7 +11,7 @@ inline constexpr const char* kSimSettings[] = {
     "QZT_SIM_SIGNAL",   "QZT_SIM_DESCRIPTOR", "QZT_SIM_DATAIN",       "QZT_SIM_TEXT",
 };
 
-// With `unset`: unsetenv, or in a Qt test qunsetenv, which takes Qt's lock on the environment, as Qt Test's
+// With `unset`: by default the platform's own, or in a Qt test qunsetenv, which takes Qt's lock on the environment, as Qt Test's
 // watchdog thread reads the environment while the first test function runs.
 template <typename Unset> void unsetSimSettings(Unset unset) {
     for (const char* name : kSimSettings) {
@@ -19,7 +19,7 @@ template <typename Unset> void unsetSimSettings(Unset unset) {
     }
 }
 inline void unsetSimSettings() {
-    unsetSimSettings(::unsetenv);
+    unsetSimSettings(unsetVariable);
 }
 
 } // namespace xscale::fakes
