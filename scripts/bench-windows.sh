@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup-debian.sh test
-benchmark=$(scripts/build-benchmark-windows.sh | tail -n 1)
-cmake --preset windows-x86 -Dbenchmark_DIR="$benchmark/lib/cmake/benchmark" >/dev/null
+source scripts/lib/windows.sh
+configure_windows_x86
 cmake --build --preset windows-x86 --target xscale_bench >/dev/null
 exec tests/support/wine.sh build/windows-x86/tests/bin/xscale_bench.exe "$@" </dev/null

@@ -3,8 +3,8 @@
 # the version of this machine's libbenchmark-dev, so that bench/ runs as a 32-bit Windows program.
 # The installed prefix is cached in ${XDG_CACHE_HOME:-$HOME/.cache}/xscale/benchmark-windows/<key>, the
 # key naming the version, the compiler's version and a digest of the options and the toolchain file, so
-# only the first run on a machine builds it (under half a minute on 2 cores). The source and the build
-# folder live under the same cache while building and are removed afterwards.
+# only the first run on a machine builds it. The source and the build folder live under the same cache
+# while building and are removed afterwards.
 # Set-up: a deb-src entry for the archive this machine already installs from. Prints the prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."

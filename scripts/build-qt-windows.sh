@@ -4,8 +4,8 @@
 # XScale uses: Core, Gui, Widgets and the Windows platform plugin, static and size-optimised.
 # The installed prefix is cached in ${XDG_CACHE_HOME:-$HOME/.cache}/xscale/qt-windows/<key>, the key
 # naming the Qt version, the compiler's version and a digest of the options and the toolchain file, so
-# only the first run on a machine builds it (about 4 minutes on 15 cores, 22 on 2). The source and the
-# build folder live under the same cache while building and are removed afterwards.
+# only the first run on a machine builds it (how long that takes: the README's Windows section). The
+# source and the build folder live under the same cache while building and are removed afterwards.
 # Set-up: a deb-src entry for the archive this machine already installs from, in a file of its own.
 # Prints the prefix as its last line.
 set -euo pipefail
@@ -17,6 +17,8 @@ install_missing dpkg-dev xz-utils cmake ninja-build perl qt6-base-dev qt6-base-d
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686
 
 toolchain=$root/cmake/mingw-w64-i686.cmake
+# The host Qt's CMake packages, in this build machine's own multiarch folder.
+host_cmake=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
 
 # Debian's tarball lacks src/3rdparty/wintab, which only the tablet events need. Every third-party
@@ -41,7 +43,7 @@ if [ ! -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
     mkdir "$work/build"
     (cd "$work/build" && "$source_dir/configure" -prefix "$prefix.partial" "${options[@]}" \
         -qt-host-path /usr -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >"$work/configure.log" 2>&1 ||
+        -DQT_HOST_PATH_CMAKE_DIR="$host_cmake") >"$work/configure.log" 2>&1 ||
         { tail -n 40 "$work/configure.log" >&2; exit 1; }
     # The prefix is relocatable.
     install_cached_build "$work" "$prefix"

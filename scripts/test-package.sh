@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
 
 build=$(cd "$1" && pwd)
-(cd "$build" && cpack >/dev/null)
-deb=$(ls "$build"/xscale_*_amd64.deb)
+# The package this run of cpack made, whatever others the folder holds.
+deb=$(cd "$build" && cpack | sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p')
+[ -f "$deb" ] || { echo "package: cpack made no .deb"; exit 1; }
 
 root=$build/root-package
 trap 'leave_clean_system "$root"' EXIT

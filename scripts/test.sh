@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 scripts/setup-debian.sh test
 scripts/build-qt-windows.sh >/dev/null
 # The 32-bit Windows build also builds the benchmarks, which scripts/bench-windows.sh runs.
-benchmark=$(scripts/build-benchmark-windows.sh | tail -n 1)
-cmake --preset windows-x86 -Dbenchmark_DIR="$benchmark/lib/cmake/benchmark" >/dev/null
+source scripts/lib/windows.sh
+configure_windows_x86
 
 mapfile -t presets < <(cmake --list-presets=workflow | sed -n 's/^  "\([^"]*\)".*/\1/p')
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
