@@ -94,7 +94,7 @@ void BM_ConvertBlock(benchmark::State& bench) {
 BENCHMARK(BM_ConvertBlock)->ArgName("channels")->Arg(2)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // What the tick adds to be sure of what arrived: the read's entries set to the fill value before it, and
-// the search for the ones that came after it (here, every entry came).
+// the search of every entry for the ones that came after it (here, every entry came).
 void BM_MarkNotDelivered(benchmark::State& bench) {
     const auto state = stateWithBlock(2, kLargestBlock);
     const int32_t entries = state->LeadInCount + state->SampleCount;
@@ -103,8 +103,7 @@ void BM_MarkNotDelivered(benchmark::State& bench) {
     for (auto _ : bench) {
         std::fill_n(raw, entries, acquisition::kNotDelivered);
         benchmark::ClobberMemory();
-        raw[entries - 1] = delivered.back();
-        benchmark::DoNotOptimize(acquisition::deliveredEntries(raw, entries));
+        benchmark::DoNotOptimize(acquisition::deliveredEntries(delivered.data(), entries));
     }
     bench.SetItemsProcessed(bench.iterations() * entries);
 }

@@ -15,6 +15,7 @@
 #include "display/ChannelAverages.h"
 #include "display/WaveformRenderer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -116,13 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(acquisition::acquireBlock(driver, state) == acquisition::DeviceOutcome::Done);
 
     FUZZ_CHECK(acquisition::samplesPerChannel(state) == static_cast<int32_t>(entries) / channels);
-    // Entries equal to the mark of what was not delivered read as missing at the block's end only.
-    std::size_t delivered = entries;
-    while (delivered > 0 && raw[delivered - 1] == acquisition::kNotDelivered) {
-        --delivered;
-    }
+    // Every entry equal to the mark of what was not delivered reads as missing, wherever it is, and the
+    // block is taken only up to the first of them.
+    const std::size_t delivered =
+        static_cast<std::size_t>(std::find(raw.begin(), raw.end(), acquisition::kNotDelivered) - raw.begin());
+    const auto notDelivered = std::count(raw.begin(), raw.end(), acquisition::kNotDelivered);
     const int32_t samples = static_cast<int32_t>(delivered) / channels;
     const acquisition::BlockArrival& read = state.LastRead;
+    FUZZ_CHECK(read.delivered == acquisition::kLeadInCount + static_cast<int32_t>(delivered));
+    FUZZ_CHECK(read.notDelivered == notDelivered);
     FUZZ_CHECK(read.samplesPerChannel == samples);
     FUZZ_CHECK(read.arrival == (samples == acquisition::samplesPerChannel(state) ? acquisition::Arrival::Whole
                                 : samples > 0 ? acquisition::Arrival::Partial

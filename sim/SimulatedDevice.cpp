@@ -36,11 +36,13 @@ std::string modelName(int channels) {
     return name;
 }
 
-// Whole frames alternate between the two ends of the 32-bit range, far outside the 24 bits a sample has.
+// Whole frames alternate between the two ends of the symmetric 32-bit range, far outside the 24 bits a
+// sample has. INT32_MIN, whose negation does not fit, is no converter's value: a reader may use it to
+// mark the entries that were not written.
 void fillExtremes(int channels, uint64_t firstFrame, int32_t* samples, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const uint64_t frame = firstFrame + static_cast<uint64_t>(i / channels);
-        samples[i] = frame % 2 == 0 ? INT32_MIN : INT32_MAX;
+        samples[i] = frame % 2 == 0 ? -INT32_MAX : INT32_MAX;
     }
 }
 

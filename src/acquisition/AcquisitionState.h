@@ -31,9 +31,9 @@ struct ChannelSums {
     int32_t samples = 0; // the samples summed per channel
 };
 
-// Every entry a read asks for holds this value before the read, and the entries at the end of the
-// buffer that still hold it afterwards were not delivered. The driver's result codes are unknown, so
-// what arrived is told from the buffer alone. A sample is 24 bits in its 32-bit entry (2^23 is full
+// Every entry a read asks for holds this value before the read, and every entry that still holds it
+// afterwards, wherever it is, was not delivered. The driver's result codes are unknown, so what arrived
+// is told from the buffer alone. A sample is 24 bits in its 32-bit entry (2^23 is full
 // scale, 5.16 V); INT32_MIN is 256 times full scale, a value no converter delivers.
 inline constexpr int32_t kNotDelivered = INT32_MIN;
 
@@ -46,10 +46,12 @@ enum class Arrival {
 // What the last read delivered.
 struct BlockArrival {
     Arrival arrival = Arrival::Whole;
-    int32_t requested = 0; // entries asked of QZT_DataIn, lead-in included
-    int32_t delivered = 0; // of those, the entries before the trailing run of kNotDelivered
-    int32_t result = 0;    // QZT_DataIn's answer: shown, never relied on
-    // Whole samples of every channel that arrived behind the lead-in, at most the block's.
+    int32_t requested = 0;    // entries asked of QZT_DataIn, lead-in included
+    int32_t delivered = 0;    // of those, the entries before the first that still holds kNotDelivered
+    int32_t notDelivered = 0; // of those, the entries that still hold it, before or after the gap
+    int32_t result = 0;       // QZT_DataIn's answer: shown, never relied on
+    // Whole samples of every channel that arrived behind the lead-in before the first gap, at most the
+    // block's: a sample after a gap cannot be placed in time with certainty.
     int32_t samplesPerChannel = 0;
 };
 

@@ -31,23 +31,28 @@ DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state,
     return DeviceOutcome::Done;
 }
 
-int32_t channelCountFromDescriptor(const driver::FixedText& descriptor) {
+ChannelCode channelCodeOfDescriptor(const driver::FixedText& descriptor) {
     constexpr std::size_t kCodePosition = 9; // the 10th character
     if (descriptor.length() <= kCodePosition) {
-        return 4;
+        return ChannelCode{};
     }
-    switch (descriptor.characters()[kCodePosition]) {
+    const char16_t character = descriptor.characters()[kCodePosition];
+    switch (character) {
     case u'2':
-        return 2;
+        return {2, true, character};
     case u'4':
-        return 4;
+        return {4, true, character};
     case u'8':
-        return 8;
+        return {8, true, character};
     case u'6':
-        return 16;
+        return {16, true, character};
     default:
-        return 4;
+        return {4, false, character};
     }
+}
+
+int32_t channelCountFromDescriptor(const driver::FixedText& descriptor) {
+    return channelCodeOfDescriptor(descriptor).channels;
 }
 
 } // namespace xscale::acquisition

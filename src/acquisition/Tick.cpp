@@ -99,7 +99,9 @@ DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
 
     BlockArrival& read = state.LastRead;
     read.requested = requested;
-    read.delivered = deliveredEntries(entries, requested);
+    const DeliveredEntries delivered = deliveredEntries(entries, requested);
+    read.delivered = delivered.beforeFirstGap;
+    read.notDelivered = delivered.notDelivered;
     read.result = result;
     const int32_t blockEntries = std::max(read.delivered - state.LeadInCount, 0);
     const int32_t blockSamples = samplesPerChannel(state);
@@ -115,11 +117,24 @@ DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
     return DeviceOutcome::Done;
 }
 
-int32_t deliveredEntries(const int32_t* entries, int32_t count) {
-    while (count > 0 && entries[count - 1] == kNotDelivered) {
-        --count;
+DeliveredEntries deliveredEntries(const int32_t* entries, int32_t count) {
+    // Counted a stretch at a time with no branch inside, which the compiler turns into vector compares;
+    // only the first stretch that holds the fill is looked through again, for where it begins.
+    constexpr int32_t kStretch = 4096;
+    DeliveredEntries found{std::max(count, 0), 0};
+    for (int32_t start = 0; start < count; start += kStretch) {
+        const int32_t end = start + std::min(kStretch, count - start);
+        int32_t fills = 0;
+        for (int32_t i = start; i < end; ++i) {
+            fills += entries[i] == kNotDelivered ? 1 : 0;
+        }
+        if (fills > 0 && found.notDelivered == 0) {
+            found.beforeFirstGap =
+                static_cast<int32_t>(std::find(entries + start, entries + end, kNotDelivered) - entries);
+        }
+        found.notDelivered += fills;
     }
-    return count;
+    return found;
 }
 
 void convertBlock(AcquisitionState& state) {

@@ -14,8 +14,13 @@ namespace xscale::acquisition {
 // block's. A driver function that cannot be found stops and closes the device before its error goes on.
 DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state);
 
-// The count of entries[0 .. count - 1] before the run of kNotDelivered that ends them.
-int32_t deliveredEntries(const int32_t* entries, int32_t count);
+// What a read left in the entries it asked for.
+struct DeliveredEntries {
+    int32_t beforeFirstGap = 0; // the entries before the first that still holds kNotDelivered
+    int32_t notDelivered = 0;   // the entries that still hold it, wherever they are
+};
+// Of entries[0 .. count - 1], in one pass.
+DeliveredEntries deliveredEntries(const int32_t* entries, int32_t count);
 
 // Volts[i] = RawSamples[LeadInCount + i] / 65536 / 128 * FullScaleVolts for the first `samples` whole
 // samples of every channel (at most the block's), in double precision and in that order, so 2^23 reads

@@ -44,10 +44,22 @@ void PlotSurface::setCoordinates(const display::PlotCoordinates& coordinates) {
 }
 
 void PlotSurface::setNotice(const QString& text) {
-    if (text == notice_) {
-        return;
+    if (text != blockNotice_) {
+        blockNotice_ = text;
+        showNotices();
     }
-    notice_ = text;
+}
+
+void PlotSurface::setRunNotice(const QString& text) {
+    if (text != runNotice_) {
+        runNotice_ = text;
+        showNotices();
+    }
+}
+
+void PlotSurface::showNotices() {
+    notice_ = runNotice_.isEmpty() || blockNotice_.isEmpty() ? runNotice_ + blockNotice_
+                                                             : runNotice_ + QLatin1Char('\n') + blockNotice_;
     describe();
     update();
 }

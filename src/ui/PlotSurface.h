@@ -47,8 +47,11 @@ public:
     const QImage& backBuffer() const { return image_; }
 
     // A notice shown over the picture, never drawn into it, and read out with the plot's description;
-    // empty for none.
+    // empty for none. The block's notice changes with each block; the run's, set once, stays above it in
+    // the same panel for as long as the window lives.
     void setNotice(const QString& text);
+    void setRunNotice(const QString& text);
+    // All the panel says: the run's notice, then the block's.
     const QString& notice() const { return notice_; }
 
     // The cursor: over the plot while the pointer is, moved by Left, Right, Home and End while the plot
@@ -79,7 +82,11 @@ private:
     // Reads the cursor's column of the block drawn; only while the cursor is up.
     void readCursorColumn();
 
+    void showNotices();
+
     display::PlotCoordinates coordinates_;
+    QString runNotice_;
+    QString blockNotice_;
     QString notice_;
     bool persistent_ = false;
     QImage image_;

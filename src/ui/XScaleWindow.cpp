@@ -35,8 +35,8 @@ using display::ChannelMeans;
 using display::formatVolts;
 using display::kLargestRange;
 using display::kSmallestRange;
-using display::kStartAllowanceMilliseconds;
 using display::kStandardColours;
+using display::kStartAllowanceMilliseconds;
 using display::longestBlock;
 using display::longestTimeSpan;
 using display::rangeFromText;
@@ -83,11 +83,17 @@ QString quoted(const QString& typed) {
     return typed.left(std::max<qsizetype>(characters.position(), 0)) + QChar(0x2026);
 }
 
-QString partialBlockNotice(const acquisition::BlockArrival& read, int32_t blockSamples) {
-    return text("数据块不完整：只收到 %1 / %2 个数据（QZT_DataIn 返回 %3）。\n"
-                "图中和平均值只含收到的每通道 %4 / %5 个采样。")
+// How much of a read came before its first gap, and how much of it did not come at all.
+QString gapText(const acquisition::BlockArrival& read) {
+    return text("第一处缺口前收到 %1 / %2 个数据，共有 %3 个仍未写入")
         .arg(read.delivered)
         .arg(read.requested)
+        .arg(read.notDelivered);
+}
+
+QString partialBlockNotice(const acquisition::BlockArrival& read, int32_t blockSamples) {
+    return text("数据块不完整：%1（QZT_DataIn 返回 %2）。\n图中和平均值只含缺口前每通道 %3 / %4 个采样。")
+        .arg(gapText(read))
         .arg(read.result)
         .arg(read.samplesPerChannel)
         .arg(blockSamples);
@@ -95,10 +101,29 @@ QString partialBlockNotice(const acquisition::BlockArrival& read, int32_t blockS
 
 QString noDataNotice(const acquisition::BlockArrival& read, const QString& since, bool blockShown) {
     QString notice = text("自 %1 起没有收到数据（QZT_DataIn 返回 %2）。").arg(since).arg(read.result);
+    if (read.notDelivered < read.requested) {
+        // Entries came, but none of the block's samples before the first gap.
+        notice += text("\n最近一次读取：%1，缺口前没有完整的采样。").arg(gapText(read));
+    }
     if (blockShown) {
         notice += text("\n图中和平均值仍是此前最后收到的一块。");
     }
     return notice;
+}
+
+// Said for the whole run when the descriptor does not code the channel count and 4 are taken.
+QString channelCountNotice(const acquisition::ChannelCode& code) {
+    QString found;
+    if (code.character == u'\0') {
+        found = text("没有第 10 个字符");
+    } else if (const QChar character(code.character); character.isPrint() && !character.isSpace()) {
+        found = text("第 10 个字符是“%1”").arg(character);
+    } else {
+        found = text("第 10 个字符是 U+%1").arg(static_cast<uint>(code.character), 4, 16, QLatin1Char('0'));
+    }
+    return text("设备描述符没有给出通道数（%1，不是 2、4、8 或 6），图中按 %2 个通道显示。")
+        .arg(found)
+        .arg(code.channels);
 }
 
 const char* const kNoHardwareMessage = "未检测到硬件，请检查设备连接！";
@@ -189,6 +214,11 @@ void XScale::load() {
             box->showColourKey();
             box->offerStatistics(state_);
             connect(box, &ChannelBox::statisticsShown, this, [this, box] { statisticsShown_ = box; });
+        }
+        if (const acquisition::ChannelCode code =
+                acquisition::channelCodeOfDescriptor(state_.DeviceDescriptor);
+            !code.given) {
+            Picture1->setRunNotice(channelCountNotice(code));
         }
         Picture1->setCoordinates(display::plotCoordinates(state_));
         Picture1->setPersistentDrawing(true);

@@ -81,3 +81,27 @@ TEST(DescriptorRule, AShortDescriptorLeavesTheNulOfTheFirstLoadAtPositionTen) {
     EXPECT_EQ(state.ChannelCount, 4);
     EXPECT_EQ(state.DeviceDescriptor.characters()[9], u'\0');
 }
+
+// Whether the channel count was given or taken as 4, and the character that decided it.
+TEST(DescriptorRule, SaysWhetherTheTenthCharacterGaveTheCountAndWhichItWas) {
+    const struct {
+        std::u16string descriptor;
+        int32_t channels;
+        bool given;
+        char16_t character;
+    } cases[] = {
+        {u"QZT-DAQ-08", 8, true, u'8'},  {u"QZT-DAQ-16", 16, true, u'6'}, {u"QZT-DAQ-0x", 4, false, u'x'},
+        {u"QZT-DAQ-0 ", 4, false, u' '}, {u"QZT-8", 4, false, u' '}, // padded with spaces when stored
+    };
+    for (const auto& c : cases) {
+        const ChannelCode code = channelCodeOfDescriptor(descriptorOf(c.descriptor));
+        EXPECT_EQ(code.channels, c.channels);
+        EXPECT_EQ(code.given, c.given);
+        EXPECT_EQ(code.character, c.character);
+    }
+    // As the first load leaves a short descriptor: no character at position 10.
+    const ChannelCode none = channelCodeOfDescriptor(FixedText(64));
+    EXPECT_FALSE(none.given);
+    EXPECT_EQ(none.character, u'\0');
+    EXPECT_EQ(none.channels, 4);
+}

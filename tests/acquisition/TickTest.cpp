@@ -152,27 +152,41 @@ TEST(Tick, ConvertsWhatTheDriverDeliveredIntoVolts) {
     EXPECT_EQ(state.Volts[4095], -2.58);
 }
 
-// What arrived is told from the buffer alone: the entries before the run of the fill value that ends it.
-TEST(Tick, CountsTheEntriesBeforeTheFillThatEndsTheBuffer) {
+// What arrived is told from the buffer alone: the entries before the first that still holds the fill
+// value, and how many still hold it anywhere.
+TEST(Tick, CountsTheEntriesBeforeTheFirstGapAndEveryEntryStillFilled) {
     constexpr int32_t kFill = kNotDelivered;
+    // Long enough to be counted in several stretches, with gaps on both sides of a stretch's edge.
+    const auto longWithFillAt = [](std::initializer_list<int32_t> gaps) {
+        std::vector<int32_t> entries(10000, 7);
+        for (const int32_t i : gaps) {
+            entries[static_cast<std::size_t>(i)] = kFill;
+        }
+        return entries;
+    };
     const struct {
         const char* what;
         std::vector<int32_t> entries;
-        int32_t delivered;
+        int32_t beforeFirstGap;
+        int32_t notDelivered;
     } cases[] = {
-        {"none", {kFill, kFill, kFill, kFill}, 0},
-        {"one", {5, kFill, kFill, kFill}, 1},
-        {"all but one", {5, 0, -5, kFill}, 3},
-        {"all", {5, 0, -5, 1}, 4},
-        {"the fill value inside the block is a sample", {5, kFill, kFill, 1}, 4},
-        // The one value that cannot be told apart: a sample equal to the fill at the end reads as missing,
-        // so the block is shown as shorter, never as longer than what came.
-        {"a sample equal to the fill at the end", {5, 0, -5, kFill}, 3},
-        {"an empty request", {}, 0},
+        {"none", {kFill, kFill, kFill, kFill}, 0, 4},
+        {"one", {5, kFill, kFill, kFill}, 1, 3},
+        {"all but one", {5, 0, -5, kFill}, 3, 1},
+        {"all", {5, 0, -5, 1}, 4, 0},
+        {"a gap inside", {5, kFill, kFill, 1}, 1, 2},
+        {"every other entry", {5, kFill, 5, kFill, 5, kFill}, 1, 3},
+        {"the first missing", {kFill, 5, 0, 1}, 0, 1},
+        {"an empty request", {}, 0, 0},
+        {"the last of a stretch and one far after", longWithFillAt({4095, 9999}), 4095, 2},
+        {"the first of a later stretch", longWithFillAt({8192}), 8192, 1},
+        {"in the last, short stretch", longWithFillAt({9000, 9001, 9998}), 9000, 3},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(deliveredEntries(c.entries.data(), static_cast<int32_t>(c.entries.size())), c.delivered)
-            << c.what;
+        const DeliveredEntries found =
+            deliveredEntries(c.entries.data(), static_cast<int32_t>(c.entries.size()));
+        EXPECT_EQ(found.beforeFirstGap, c.beforeFirstGap) << c.what;
+        EXPECT_EQ(found.notDelivered, c.notDelivered) << c.what;
     }
 }
 
@@ -215,6 +229,7 @@ TEST(Tick, ConvertsOnlyTheWholeSamplesThatArrived) {
         EXPECT_EQ(read.arrival, c.arrival);
         EXPECT_EQ(read.requested, 256 + 4096);
         EXPECT_EQ(read.delivered, c.written);
+        EXPECT_EQ(read.notDelivered, 256 + 4096 - c.written);
         EXPECT_EQ(read.result, -3);
         EXPECT_EQ(read.samplesPerChannel, c.samples);
         if (c.arrival == Arrival::None) {
@@ -230,5 +245,76 @@ TEST(Tick, ConvertsOnlyTheWholeSamplesThatArrived) {
         EXPECT_EQ(state.VoltSums.perChannel[3], sum);
         EXPECT_EQ(state.Volts[static_cast<std::size_t>(4 * c.samples - 1)], 2.58);
         EXPECT_EQ(state.Volts[static_cast<std::size_t>(4 * c.samples)], -1.0); // not converted
+    }
+}
+
+// Entries the driver leaves untouched inside the block: only the whole samples before the first of them
+// are converted and summed, whatever came after it.
+TEST(Tick, ConvertsOnlyTheWholeSamplesBeforeTheFirstGap) {
+    struct Gap {
+        int32_t first;
+        int32_t length;
+    };
+    const struct {
+        const char* what;
+        int32_t channels;
+        std::vector<Gap> gaps; // entries left untouched, lead-in included
+        int32_t samples;       // whole samples of every channel before the first gap
+    } cases[] = {
+        {"at the start", 2, {{0, 1}}, 0},
+        {"in the lead-in only", 16, {{100, 50}}, 0},
+        {"at the block's first entry", 2, {{256, 1}}, 0},
+        {"a thousand in the middle", 2, {{1256, 1000}}, 500},
+        {"one entry inside a sample", 16, {{256 + 16 * 300 + 5, 1}}, 300},
+        {"two, then more later", 16, {{256 + 16 * 10, 2}, {256 + 16 * 900, 16}}, 10},
+        {"the last entry", 2, {{256 + 2048 - 1, 1}}, 1023},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t requested = 256 + c.channels * 1024;
+        int32_t untouched = 0;
+        for (const Gap& gap : c.gaps) {
+            untouched += gap.length;
+        }
+        RecordingDriver driver;
+        // Channel c's sample k reads (c + 1) / 8 + k / 4096 of full scale: a later sample changes the sums.
+        const auto raw = [&](int32_t i) {
+            return ((i - 256) % c.channels + 1) * (1 << 20) + (i - 256) / c.channels * 2048;
+        };
+        driver.fillSamples = [&](int32_t* samples, int32_t count) {
+            for (int32_t i = 0; i < count; ++i) {
+                const bool skipped = std::any_of(c.gaps.begin(), c.gaps.end(), [i](const Gap& gap) {
+                    return i >= gap.first && i < gap.first + gap.length;
+                });
+                if (!skipped) {
+                    samples[i] = i < 256 ? 0 : raw(i);
+                }
+            }
+        };
+        AcquisitionState state = stateWith(c.channels, c.channels * 1024);
+        std::fill(state.Volts.begin(), state.Volts.end(), -1.0);
+        state.VoltSums.samples = 99;
+        EXPECT_EQ(acquireBlock(driver, state), DeviceOutcome::Done);
+        const BlockArrival& read = state.LastRead;
+        EXPECT_EQ(read.requested, requested);
+        EXPECT_EQ(read.delivered, c.gaps.front().first);
+        EXPECT_EQ(read.notDelivered, untouched);
+        EXPECT_EQ(read.samplesPerChannel, c.samples);
+        EXPECT_EQ(read.arrival, c.samples > 0 ? Arrival::Partial : Arrival::None);
+        if (c.samples == 0) {
+            EXPECT_EQ(state.Volts[0], -1.0);
+            EXPECT_EQ(state.VoltSums.samples, 99);
+            continue;
+        }
+        EXPECT_EQ(state.VoltSums.samples, c.samples);
+        for (int32_t channel = 0; channel < c.channels; ++channel) {
+            double sum = 0.0;
+            for (int32_t k = 0; k < c.samples; ++k) {
+                sum = raw(256 + k * c.channels + channel) / 65536.0 / 128.0 * 5.16 + sum;
+            }
+            EXPECT_EQ(state.VoltSums.perChannel[static_cast<std::size_t>(channel)], sum)
+                << "channel " << channel;
+        }
+        EXPECT_EQ(state.Volts[static_cast<std::size_t>(c.channels * c.samples)], -1.0); // not converted
     }
 }

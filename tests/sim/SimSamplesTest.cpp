@@ -231,7 +231,7 @@ TEST_F(SimSamplesTest, ExtremesFillEachFrameWithOneEndOfThe32BitRangeInTurn) {
         ASSERT_EQ(got.result, 0);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t entry = got.entries[static_cast<std::size_t>(i)];
-            ASSERT_TRUE(entry == INT32_MIN || entry == INT32_MAX) << "entry " << i << ": " << entry;
+            ASSERT_TRUE(entry == -INT32_MAX || entry == INT32_MAX) << "entry " << i << ": " << entry;
             if (i >= kChannels) {
                 const int32_t framePrevious = got.entries[static_cast<std::size_t>(i - kChannels)];
                 ASSERT_NE(entry, framePrevious) << "entry " << i << " is the same end as a frame before";

@@ -71,8 +71,8 @@ private slots:
         QTest::newRow("unplugged at GetInformation")     << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=1"} << Action::GetInformation << 4 << kNoHardware << noHardware << none << true;
         QTest::newRow("unplugged at SesUserInformation") << "sim" << QStringList{"QZT_SIM_UNPLUG_AFTER=1"} << Action::SesUserInformation << 4 << kNoHardware << noHardware << none << true;
         QTest::newRow("descriptor without a NUL")        << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=nonul", "QZT_SIM_CHANNELS=16"} << Action::Ticks << 16 << none << 0 << none << true;
-        QTest::newRow("descriptor of invalid bytes")     << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=badbytes", "QZT_SIM_CHANNELS=8"} << Action::Ticks << 4 << none << 0 << none << true;
-        QTest::newRow("descriptor under 10 characters")  << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=short", "QZT_SIM_CHANNELS=2"} << Action::Ticks << 4 << none << 0 << none << true;
+        QTest::newRow("descriptor of invalid bytes")     << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=badbytes", "QZT_SIM_CHANNELS=8"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("图中按 4 个通道显示") << true;
+        QTest::newRow("descriptor under 10 characters")  << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=short", "QZT_SIM_CHANNELS=2"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("没有第 10 个字符，不是 2、4、8 或 6），图中按 4 个通道显示") << true;
         QTest::newRow("QZT_DataIn fails")                << "sim" << QStringList{"QZT_SIM_DATAIN=error"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("没有收到数据（QZT_DataIn 返回 -6）") << false;
         QTest::newRow("QZT_DataIn delivers half")        << "sim" << QStringList{"QZT_SIM_DATAIN=short"} << Action::Ticks << 4 << none << 0 << incomplete << true;
         QTest::newRow("QZT_DataIn delivers extremes")    << "sim" << QStringList{"QZT_SIM_DATAIN=extremes", "QZT_SIM_CHANNELS=16"} << Action::Ticks << 16 << none << 0 << any << true;

@@ -7,6 +7,7 @@
 #include "RecordingDriver.h"
 #include "SimEnvironment.h"
 #include "WindowTestMain.h"
+#include "display/ChannelAverages.h"
 #include "display/ChannelColours.h"
 #include "driver/DriverLibrary.h"
 #include "ui/CellText.h"
@@ -58,11 +59,11 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Fills every entry behind the lead-in with a constant per channel.
+// Fills every entry behind the lead-in with a constant per channel, and the lead-in with 0.
 std::function<void(int32_t*, int32_t)> constantsPerChannel(int32_t channels, std::vector<int32_t> raw) {
     return [channels, raw](int32_t* samples, int32_t count) {
-        for (int32_t i = 256; i < count; ++i) {
-            samples[i] = raw[static_cast<std::size_t>((i - 256) % channels)];
+        for (int32_t i = 0; i < count; ++i) {
+            samples[i] = i < 256 ? 0 : raw[static_cast<std::size_t>((i - 256) % channels)];
         }
     };
 }
@@ -744,9 +745,9 @@ private slots:
         QVERIFY(since.match(shown[2].notice).hasMatch());
         QCOMPARE(since.match(shown[3].notice).captured(1), since.match(shown[2].notice).captured(1));
         // Part of a block: its mean over what came, and a line only as far as it came.
-        QVERIFY2(
-            shown[4].notice.contains(QString::fromUtf8("只收到 2306 / 4352 个数据（QZT_DataIn 返回 2306）")),
-            qPrintable(shown[4].notice));
+        QVERIFY2(shown[4].notice.contains(QString::fromUtf8(
+                     "第一处缺口前收到 2306 / 4352 个数据，共有 2046 个仍未写入（QZT_DataIn 返回 2306）")),
+                 qPrintable(shown[4].notice));
         QVERIFY2(shown[4].notice.contains(QString::fromUtf8("每通道 512 / 1024 个采样")),
                  qPrintable(shown[4].notice));
         QCOMPARE(shown[4].mean, QStringLiteral("1.29000V"));
@@ -782,6 +783,146 @@ private slots:
         const QString description =
             QAccessible::queryAccessibleInterface(x.Picture1)->text(QAccessible::Description);
         QVERIFY2(description.contains(noData), qPrintable(description));
+    }
+
+    // Entries the driver skips inside a read: the picture and the means are those of the samples before
+    // the first gap, as if nothing after it had come, and the notice says what came before it and how much
+    // did not come at all.
+    void aGapInTheReadShowsOnlyTheSamplesBeforeIt_data() {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("first");   // the first entry skipped, lead-in included
+        QTest::addColumn<int>("length");  // entries skipped from there
+        QTest::addColumn<int>("every");   // and again every this many entries; 0: once
+        QTest::addColumn<int>("samples"); // whole samples of every channel before the first gap
+        // clang-format off
+        QTest::newRow("at the start, 2 channels")               << 2 << 0 << 1 << 0 << 0;
+        QTest::newRow("in the lead-in only, 16 channels")       << 16 << 100 << 50 << 0 << 0;
+        QTest::newRow("a thousand in the middle, 2 channels")   << 2 << 1000 << 1000 << 0 << 372;
+        QTest::newRow("a thousand in the middle, 16 channels")  << 16 << 1000 << 1000 << 0 << 46;
+        QTest::newRow("two entries, 2 channels")                << 2 << 256 + 2 * 600 << 2 << 0 << 600;
+        QTest::newRow("one entry in a sample, 16 channels")     << 16 << 256 + 16 * 300 + 5 << 1 << 0 << 300;
+        QTest::newRow("every other entry, 2 channels")          << 2 << 1 << 1 << 2 << 0;
+        QTest::newRow("every other in the block, 16 channels")  << 16 << 256 + 16 * 40 + 1 << 1 << 2 << 40;
+        QTest::newRow("the last entry, 2 channels")             << 2 << 256 + 2048 - 1 << 1 << 0 << 1023;
+        QTest::newRow("the last entry, 16 channels")            << 16 << 256 + 16384 - 1 << 1 << 0 << 1023;
+        // clang-format on
+    }
+    void aGapInTheReadShowsOnlyTheSamplesBeforeIt() {
+        QFETCH(int, channels);
+        QFETCH(int, first);
+        QFETCH(int, length);
+        QFETCH(int, every);
+        QFETCH(int, samples);
+        const auto skipped = [&](int32_t i) {
+            const int32_t from = i - first;
+            return from >= 0 && (every > 0 ? from % every < length : from < length);
+        };
+        // Channel c's sample k rises with k, each channel at a height of its own: a sample from after the
+        // gap, or one out of place, moves the means and the lines.
+        const auto sample = [channels](int32_t i) {
+            return i < 256 ? 0
+                           : ((i - 256) % channels - channels / 2) * (1 << 18) + (i - 256) / channels * 1024;
+        };
+        struct Shown {
+            QString notice;
+            QStringList means;
+            QImage picture;
+        };
+        std::vector<Shown> shown; // at each read, what the reads before it left on the window
+        RecordingDriver driver;
+        driver.descriptor = channels == 2 ? "QZT-DAQ-02" : "QZT-DAQ-16";
+        Window w(driver);
+        ui::XScale& x = w.window;
+        int32_t requested = 0;
+        int32_t untouched = 0;
+        driver.fillSamples = [&](int32_t* entries, int32_t count) {
+            QStringList means;
+            for (int c = 0; c < channels; ++c) {
+                means << x.Value(c)->toPlainText();
+            }
+            shown.push_back({x.Picture1->notice(), means, x.Picture1->backBuffer().copy()});
+            requested = count;
+            // The read with the gap, then one that delivers only the entries before it.
+            for (int32_t i = 0; i < count; ++i) {
+                if (shown.size() == 1 ? !skipped(i) : i < first) {
+                    entries[i] = sample(i);
+                } else if (shown.size() == 1) {
+                    ++untouched;
+                }
+            }
+            if (shown.size() == 3) {
+                x.Timer1->stop();
+            }
+        };
+        x.load();
+        QTRY_COMPARE(shown.size(), std::size_t{3});
+
+        QCOMPARE(shown[1].picture, shown[2].picture);
+        QCOMPARE(shown[1].means, shown[2].means);
+        const QString came = QString::fromUtf8("第一处缺口前收到 %1 / %2 个数据，共有 %3 个仍未写入")
+                                 .arg(first)
+                                 .arg(requested)
+                                 .arg(untouched);
+        QVERIFY2(shown[1].notice.contains(came), qPrintable(shown[1].notice + '\n' + came));
+        if (samples == 0) {
+            QVERIFY2(shown[1].notice.contains(QString::fromUtf8("没有收到数据")),
+                     qPrintable(shown[1].notice));
+            QCOMPARE(shown[1].means, QStringList(channels, kChannelBoxText));
+            return;
+        }
+        QVERIFY2(shown[1].notice.contains(QString::fromUtf8("缺口前每通道 %1 / 1024 个采样").arg(samples)),
+                 qPrintable(shown[1].notice));
+        // Channel 0's mean is that of its samples before the gap, and its line goes no further.
+        double sum = 0.0;
+        for (int32_t k = 0; k < samples; ++k) {
+            sum = sample(256 + k * channels) / 65536.0 / 128.0 * 5.16 + sum;
+        }
+        QCOMPARE(shown[1].means[0], QString::fromStdString(display::formatVolts(sum / samples)));
+        QVERIFY(shown[1].picture != shown[0].picture);
+    }
+
+    // A descriptor whose 10th character codes no channel count: 4 channels are drawn, and a notice over the
+    // plot says so for the whole run, above each block's own; the information text stays the device's.
+    void aDescriptorWithoutAChannelDigitSaysFourAreTaken_data() {
+        QTest::addColumn<QByteArray>("descriptor");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("under 10 characters") << QByteArray("QZT-8") << QString::fromUtf8("没有第 10 个字符");
+        QTest::newRow("a letter") << QByteArray("QZT-DAQ-0x USB") << QString::fromUtf8("第 10 个字符是“x”");
+        QTest::newRow("a control character")
+            << QByteArray("QZT-DAQ-0\x01") << QString::fromUtf8("第 10 个字符是 U+0001");
+    }
+    void aDescriptorWithoutAChannelDigitSaysFourAreTaken() {
+        QFETCH(QByteArray, descriptor);
+        QFETCH(QString, found);
+        const QString assumed =
+            QString::fromUtf8("设备描述符没有给出通道数（%1，不是 2、4、8 或 6），图中按 4 个通道显示。")
+                .arg(found);
+        RecordingDriver driver;
+        driver.descriptor = descriptor.toStdString();
+        driver.information = "Model: QZT-DAQ-08\r\nChannels: 8";
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        QCOMPARE(x.state().ChannelCount, 4);
+        QCOMPARE(x.Picture1->notice(), assumed);
+        QVERIFY2(description(x.Picture1).contains(assumed), qPrintable(description(x.Picture1)));
+        // On the screen, over the picture.
+        const QImage screen = onScreen(x.Picture1);
+        QCOMPARE(screen.pixel(screen.width() / 2, 6 * screen.height() / 369), qRgb(0xff, 0xf4, 0xc0));
+
+        // Beside a block's notice, and still there once the blocks are whole again.
+        driver.fillSamples = [](int32_t* samples, int32_t count) { std::fill_n(samples, count / 2, 0); };
+        oneMoreTick(x, driver);
+        QVERIFY2(x.Picture1->notice().startsWith(assumed + '\n' + QString::fromUtf8("数据块不完整")),
+                 qPrintable(x.Picture1->notice()));
+        QVERIFY2(description(x.Picture1).contains(QString::fromUtf8("数据块不完整")),
+                 qPrintable(description(x.Picture1)));
+        driver.fillSamples = nullptr;
+        oneMoreTick(x, driver);
+        QCOMPARE(x.Picture1->notice(), assumed);
+
+        x.GetInformation->click();
+        QCOMPARE(w.boxes.shown, QStringList{QStringLiteral("Model: QZT-DAQ-08\nChannels: 8")});
     }
 
     // Closing ends the run at once: the tick under way finishes its own calls, and no other starts.
@@ -1064,6 +1205,7 @@ private slots:
         RecordingDriver driver;
         int32_t amplitude = 1 << 22; // 2.58 V
         driver.fillSamples = [&amplitude](int32_t* samples, int32_t count) {
+            std::fill_n(samples, 256, 0); // the lead-in
             for (int32_t i = 256; i < count; ++i) {
                 const int32_t k = (i - 256) / 4;
                 const double sine =
@@ -1202,6 +1344,7 @@ private slots:
     void aChannelBoxsTooltipShowsItsBlocksStatistics() {
         RecordingDriver driver;
         driver.fillSamples = [](int32_t* samples, int32_t count) {
+            std::fill_n(samples, 256, 0); // the lead-in
             for (int32_t i = 256; i < count; ++i) {
                 const bool even = (i - 256) / 4 % 2 == 0;
                 samples[i] =
