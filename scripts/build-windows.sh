@@ -2,28 +2,26 @@
 # Makes XScale for 32-bit Windows, the kind of program that can load the maker's 32-bit driver library:
 # cross-built with MinGW-w64 (cmake/mingw-w64-i686.cmake) against the static Qt of
 # scripts/build-qt-windows.sh (cached outside the work tree, built only on a machine's first run).
-# Writes, under build/windows-x86/:
+# Writes, into FOLDER (by default build/windows-x86/):
 #   xscale-<version>-windows-x86.zip         the program's folder: xscale.exe, the licences, and
 #                                            simulated-device/ with the simulated device and a note;
 #   xscale-<version>-windows-x86.msi         the same folder as an installer package (packaging/xscale.wxs);
 #   xscale-<version>-windows-x86-relink.zip  XScale's object files and a CMake project that relinks
 #                                            them with another Qt (the LGPL's relinking terms).
-# Prints the zip's path as its last line.
+# Builds in FOLDER/build with the windows-x86-program preset. Prints the zip's path as its last line.
+# Usage: scripts/build-windows.sh [FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-out=$root/build/windows-x86
+out=$(realpath -m "${1:-$root/build/windows-x86}")
 
 qt=$(scripts/build-qt-windows.sh | tail -n 1)
 version=$(sed -n 's/^project(XScale VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=xscale-$version-windows-x86
 mkdir -p "$out"
 
-cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
-    -DXSCALE_BUILD_TESTS=OFF -DXSCALE_BUILD_BENCH=OFF >"$out/configure.log" ||
-    { cat "$out/configure.log" >&2; exit 1; }
+cmake --preset windows-x86-program -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    >"$out/configure.log" || { cat "$out/configure.log" >&2; exit 1; }
 # On stderr, so that a caller reading the zip's path from stdout still sees a failed build's errors.
 cmake --build "$out/build" -j "$(nproc)" >&2
 
@@ -40,8 +38,7 @@ sed "s/@QT_VERSION@/$qt_version/g; s/@NAME@/$name/g; s/\$/\r/" packaging/qt-lice
 # The relinking kit: the program's own objects and libraries, as linked into xscale.exe.
 kit=$out/stage/$name-relink
 mkdir -p "$kit/objects" "$kit/lib"
-find "$out/build/src/CMakeFiles/xscale.dir" "$out/build/src/xscale_autogen" -name '*.obj' \
-    -exec cp {} "$kit/objects/" \; 2>/dev/null
+find "$out/build/src/CMakeFiles/xscale.dir" -name '*.obj' -exec cp {} "$kit/objects/" \;
 cp "$out"/build/src/libxscale_{ui,display,acquisition,processor,driver}.a "$kit/lib/"
 cp packaging/relink/CMakeLists.txt cmake/mingw-w64-i686.cmake "$kit/"
 # It must relink as it says: a kit that no longer links would meet no terms.
