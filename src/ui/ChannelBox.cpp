@@ -5,7 +5,9 @@
 #include "display/ChannelColours.h"
 #include "ui/PlotSurface.h"
 
+#include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextDocument>
 #include <QToolTip>
@@ -101,27 +103,55 @@ QString ChannelBox::statisticsText() const {
 }
 
 bool ChannelBox::event(QEvent* event) {
-    if (event->type() != QEvent::ToolTip) {
-        return QPlainTextEdit::event(event);
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        shownStatistics_ = statisticsText();
+        if (shownStatistics_.isEmpty()) {
+            break;
+        }
+        shownAt_ = mapFromGlobal(static_cast<QHelpEvent*>(event)->globalPos());
+        QToolTip::showText(mapToGlobal(shownAt_), shownStatistics_, this);
+        // Key presses go to the focused control, wherever the pointer is; the tooltip itself sees none.
+        qApp->installEventFilter(this);
+        emit statisticsShown();
+        return true;
+    case QEvent::Leave:
+        hideStatistics();
+        break;
+    default:
+        break;
     }
-    shownStatistics_ = statisticsText();
-    if (shownStatistics_.isEmpty()) {
-        return QPlainTextEdit::event(event);
+    return QPlainTextEdit::event(event);
+}
+
+bool ChannelBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        hideStatistics();
     }
-    shownAt_ = static_cast<QHelpEvent*>(event)->globalPos();
-    QToolTip::showText(shownAt_, shownStatistics_, this);
-    emit statisticsShown();
-    return true;
+    return QPlainTextEdit::eventFilter(watched, event);
 }
 
 bool ChannelBox::refreshStatistics() {
-    if (shownStatistics_.isEmpty() || !QToolTip::isVisible() || QToolTip::text() != shownStatistics_) {
-        shownStatistics_.clear();
+    if (shownStatistics_.isEmpty() || !underMouse() || !QToolTip::isVisible() ||
+        QToolTip::text() != shownStatistics_) {
+        hideStatistics();
         return false;
     }
     shownStatistics_ = statisticsText();
-    QToolTip::showText(shownAt_, shownStatistics_, this);
+    QToolTip::showText(mapToGlobal(shownAt_), shownStatistics_, this);
     return true;
+}
+
+void ChannelBox::hideStatistics() {
+    if (shownStatistics_.isEmpty()) {
+        return;
+    }
+    qApp->removeEventFilter(this);
+    // Another control's tooltip may have taken its place.
+    if (QToolTip::isVisible() && QToolTip::text() == shownStatistics_) {
+        QToolTip::hideText();
+    }
+    shownStatistics_.clear();
 }
 
 void ChannelBox::resizeEvent(QResizeEvent* event) {

@@ -28,8 +28,9 @@ public:
     // From now on the tooltip shows the channel's statistics over the block `state` holds, computed
     // when it is asked for.
     void offerStatistics(const acquisition::AcquisitionState& state);
-    // While the tooltip shows them, shows them anew for the block the state now holds; false once it
-    // has gone.
+    // While the tooltip shows them and the pointer is still on the box, shows them anew for the block
+    // the state now holds, at the box; false once the tooltip has gone, and it goes once the pointer
+    // has: a refresh never brings it back.
     bool refreshStatistics();
 
 signals:
@@ -38,16 +39,19 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // While the statistics are up, Escape pressed anywhere in the program puts them away.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeKey();
     QString statisticsText() const;
+    void hideStatistics();
 
     int channel_;
     ColourKey* key_ = nullptr;
     const acquisition::AcquisitionState* state_ = nullptr;
-    // The statistics the tooltip shows, and where it was asked for.
+    // The statistics the tooltip shows, and where in the box it was asked for.
     QString shownStatistics_;
     QPoint shownAt_;
 };

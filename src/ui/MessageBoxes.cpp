@@ -1,4 +1,5 @@
 #include "ui/MessageBoxes.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -28,8 +29,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The keyboard is with OK, and a button takes Up and Down to move the focus: they are taken
+    // before it sees them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Hands the keys that scroll to the text's scroll bar; false for any other key.
+    bool scrollText(QKeyEvent* event);
     void fitTo(const QRect& available, QSize frame);
     QSize laidOut(int width) const;
 
@@ -55,6 +61,8 @@ TextBox::TextBox(QWidget* parent, const QString& text)
     // forwards the keys that scroll.
     shown_->viewport()->setAutoFillBackground(false);
     shown_->setFocusPolicy(Qt::NoFocus);
+    // Up and Down move the text a line, as they do where the text has the keyboard.
+    shown_->verticalScrollBar()->setSingleStep(shown_->fontMetrics().lineSpacing());
     buttons_->setCenterButtons(style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this));
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
@@ -67,6 +75,7 @@ TextBox::TextBox(QWidget* parent, const QString& text)
     if (screen) {
         fitTo(screen->availableGeometry(), QSize());
     }
+    buttons_->button(QDialogButtonBox::Ok)->installEventFilter(this);
     buttons_->button(QDialogButtonBox::Ok)->setFocus();
 }
 
@@ -117,12 +126,7 @@ void TextBox::showEvent(QShowEvent* event) {
         const QRect available = screen->availableGeometry();
         fitTo(available, frameGeometry().size() - size());
         layout()->activate();
-        QRect box = frameGeometry();
-        box.moveLeft(std::clamp(box.left(), available.left(),
-                                std::max(available.left(), available.right() + 1 - box.width())));
-        box.moveTop(std::clamp(box.top(), available.top(),
-                               std::max(available.top(), available.bottom() + 1 - box.height())));
-        move(box.topLeft());
+        move(keptOnTheScreen(frameGeometry(), available));
     }
     // A screen reader reads it out as it does a message box.
     QAccessibleEvent alert(this, QAccessible::Alert);
@@ -141,6 +145,19 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
+    if (!scrollText(event)) {
+        QDialog::keyPressEvent(event);
+    }
+}
+
+bool TextBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && scrollText(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TextBox::scrollText(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -149,9 +166,9 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Home:
     case Qt::Key_End:
         QCoreApplication::sendEvent(shown_->verticalScrollBar(), event);
-        return;
+        return true;
     default:
-        QDialog::keyPressEvent(event);
+        return false;
     }
 }
 

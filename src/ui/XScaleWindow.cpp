@@ -11,6 +11,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
 #include "ui/ProgramIcon.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -236,9 +237,10 @@ void XScale::showEvent(QShowEvent* event) {
     }
     opened_ = true;
     if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
         QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        frame.moveCenter(available.center());
+        move(keptOnTheScreen(frame, available));
     }
     Picture1->setFocus(Qt::OtherFocusReason);
 }

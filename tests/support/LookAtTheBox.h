@@ -30,20 +30,27 @@ struct SeenBox {
     bool endInView = false;
 };
 
+// Runs `open`, which shows one box, and runs `whileUp` on the box once it is up; `whileUp` answers it.
+inline void whileTheBoxIsUp(const std::function<void()>& open, const std::function<void(QDialog*)>& whileUp) {
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            look.stop();
+            whileUp(box);
+        }
+    });
+    look.start();
+    open();
+}
+
 // Runs `open`, which shows one box, and looks at the box while it is up: its place, its text, what
 // Ctrl+C copies and whether the text's end comes into view when scrolled down; then answers it with
 // Enter, as a person would. Checks are made by the caller once the box is gone, so that a failing
 // one cannot leave the test waiting on it.
 inline SeenBox lookAtTheBox(const std::function<void()>& open) {
     SeenBox seen;
-    QTimer look;
-    look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!box) {
-            return;
-        }
-        look.stop();
+    whileTheBoxIsUp(open, [&](QDialog* box) {
         seen.shown = true;
         seen.caption = box->windowTitle();
         seen.box = box->frameGeometry();
@@ -76,8 +83,6 @@ inline SeenBox lookAtTheBox(const std::function<void()>& open) {
         seen.copied = QApplication::clipboard()->text();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    look.start();
-    open();
     return seen;
 }
 

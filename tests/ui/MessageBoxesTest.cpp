@@ -9,7 +9,9 @@
 #include "driver/DriverLibrary.h"
 #include "ui/XScaleWindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <cstdlib>
@@ -67,6 +69,34 @@ private slots:
         const fakes::SeenBox seen = fakes::lookAtTheBox([&] { boxes.inform(nullptr, text); });
         checkTheBoxFits(seen, text);
         QVERIFY(mayScroll || !seen.scrolls);
+    }
+
+    // Up and Down, pressed on the box as a person presses them, scroll a long text a line at a time;
+    // the box stays up.
+    void upAndDownScrollALongTextALineAtATime() {
+        const QString text = QStringLiteral("line\n").repeated(300) + QStringLiteral("end");
+        ui::QtMessageBoxes boxes;
+        int line = 0;
+        QList<int> positions;
+        bool stayedUp = false;
+        fakes::whileTheBoxIsUp(
+            [&] { boxes.inform(nullptr, text); },
+            [&](QDialog* box) {
+                auto* shown = box->findChild<QTextEdit*>();
+                const QAbstractTextDocumentLayout* layout = shown->document()->documentLayout();
+                line = qRound(layout->blockBoundingRect(shown->document()->findBlockByNumber(1)).top() -
+                              layout->blockBoundingRect(shown->document()->firstBlock()).top());
+                positions << shown->verticalScrollBar()->value();
+                for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+                    QTest::keyClick(box->windowHandle(), key);
+                    positions << shown->verticalScrollBar()->value();
+                }
+                stayedUp = box->isVisible();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+        QVERIFY(line > 0);
+        QCOMPARE(positions, (QList<int>{0, line, 2 * line, line}));
+        QVERIFY(stayedUp);
     }
 
     // Over the window, from the simulated device through the real binding: an information text that

@@ -14,9 +14,11 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PlotReadout.h"
 #include "ui/PlotSurface.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -103,6 +105,42 @@ void pointAt(ui::PlotSurface* plot, QPoint at) {
     QApplication::sendEvent(plot, &move);
 }
 
+// The pointer moved onto the box, where it rests until the box is asked for its tooltip.
+void askForStatistics(ui::ChannelBox* box) {
+    QWidget* under = box->viewport();
+    const QPoint at = under->rect().center();
+    QCursor::setPos(under->mapToGlobal(at));
+    QHelpEvent help(QEvent::ToolTip, at, under->mapToGlobal(at));
+    QApplication::sendEvent(under, &help);
+}
+
+// Each block a different level on every channel: each refresh has a new text to show.
+void blocksThatChange(RecordingDriver& driver) {
+    driver.fillSamples = [block = 0](int32_t* samples, int32_t count) mutable {
+        ++block;
+        for (int32_t i = 256; i < count; ++i) {
+            samples[i] = (block % 64) << 16;
+        }
+    };
+}
+
+// Shows one block, then the pointer rests on channel 0's box until its statistics are up.
+void showChannel0sStatistics(ui::XScale& x, const RecordingDriver& driver) {
+    showOneBlock(x, driver);
+    askForStatistics(x.Value(0));
+    QTRY_VERIFY(QToolTip::isVisible());
+}
+
+// Where the tooltip is on the screen; empty while none is up.
+QRect tooltipOnTheScreen() {
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) {
+            return widget->geometry();
+        }
+    }
+    return QRect();
+}
+
 QString description(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
 }
@@ -111,6 +149,9 @@ QString description(QWidget* widget) {
 std::vector<std::string> firstTick(const RecordingDriver& driver) {
     return {driver.calls.begin() + 3, driver.calls.begin() + 10};
 }
+
+// How the pointer leaves a channel box's tooltip.
+enum class Away { OntoThePlot, OutOfTheWindow, Escape };
 
 } // namespace
 
@@ -1353,15 +1394,7 @@ private slots:
         };
         Window w(driver);
         ui::XScale& x = w.window;
-        showOneBlock(x, driver);
-        const auto askForTooltip = [](ui::ChannelBox* box) {
-            QWidget* under = box->viewport();
-            const QPoint at = under->rect().center();
-            QHelpEvent help(QEvent::ToolTip, at, under->mapToGlobal(at));
-            QApplication::sendEvent(under, &help);
-        };
-        askForTooltip(x.Value(0));
-        QTRY_VERIFY(QToolTip::isVisible());
+        showChannel0sStatistics(x, driver);
         QCOMPARE(QToolTip::text(),
                  QString::fromUtf8("通道 0 最近一块数据的 1024 个采样\n平均值 0.64500V\n最小值 -1.29000V\n"
                                    "最大值 2.58000V\n峰峰值 3.87000V\n有效值 2.03967V"));
@@ -1371,9 +1404,115 @@ private slots:
         QVERIFY2(QToolTip::text().contains(QStringLiteral("平均值 5.16000V")), qPrintable(QToolTip::text()));
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());
-        askForTooltip(x.Value(4));
+        askForStatistics(x.Value(4));
         QTest::qWait(50);
         QVERIFY(!QToolTip::isVisible());
+    }
+
+    // However the pointer goes from the box, or Escape pressed in the window, the tooltip goes, and the
+    // blocks that keep coming do not bring it back.
+    void theStatisticsGoWhenThePointerGoes_data() {
+        QTest::addColumn<int>("away");
+        QTest::newRow("onto the plot") << int(Away::OntoThePlot);
+        QTest::newRow("out of the window") << int(Away::OutOfTheWindow);
+        QTest::newRow("Escape, the pointer still on the box") << int(Away::Escape);
+    }
+    void theStatisticsGoWhenThePointerGoes() {
+        QFETCH(int, away);
+        RecordingDriver driver;
+        blocksThatChange(driver);
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showChannel0sStatistics(x, driver);
+        switch (Away(away)) {
+        case Away::OntoThePlot:
+            QCursor::setPos(x.Picture1->mapToGlobal(QPoint(40, 40)));
+            break;
+        case Away::OutOfTheWindow: {
+            const QRect frame = x.frameGeometry();
+            const QRect screen = x.screen()->geometry();
+            const QPoint outside(std::max(frame.left(), screen.left()) + 40, frame.bottom() + 2);
+            QVERIFY(screen.contains(outside));
+            QCursor::setPos(outside);
+            break;
+        }
+        case Away::Escape:
+            QTest::keyClick(x.windowHandle(), Qt::Key_Escape);
+            break;
+        }
+        x.Timer1->start();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        oneMoreTick(x, driver);
+        QVERIFY(!QToolTip::isVisible());
+    }
+
+    // With the pointer still on the box, a refresh shows the statistics at the box, wherever the window
+    // has gone since they came up.
+    void theStatisticsStayAtTheirBoxWhenTheWindowMoves() {
+        RecordingDriver driver;
+        blocksThatChange(driver);
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showChannel0sStatistics(x, driver);
+        const QRect before = tooltipOnTheScreen();
+        const QPoint moved(6, 4);
+        x.move(x.pos() + moved);
+        QCursor::setPos(QCursor::pos() + moved);
+        oneMoreTick(x, driver);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(tooltipOnTheScreen(), before.translated(moved));
+    }
+
+    // The rule the window is placed by: on the screen, as little moved as it takes, and where it is
+    // too large, from the available area's start on that axis.
+    void aFrameIsKeptOnTheScreen_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("topLeft");
+        const QRect screen(0, 0, 1280, 760);
+        // Centred frames, as the window opens.
+        QTest::newRow("smaller, centred") << QRect(340, 180, 600, 400) << screen << QPoint(340, 180);
+        QTest::newRow("the screen's size") << screen << screen << QPoint(0, 0);
+        QTest::newRow("wider (1442 x 579 at 150 %)") << QRect(-81, 90, 1442, 579) << screen << QPoint(0, 90);
+        QTest::newRow("taller") << QRect(340, -70, 600, 900) << screen << QPoint(340, 0);
+        QTest::newRow("larger both ways") << QRect(-241, -70, 1762, 900) << screen << QPoint(0, 0);
+        // Off one edge, each side.
+        QTest::newRow("off the right") << QRect(1000, 100, 400, 300) << screen << QPoint(880, 100);
+        QTest::newRow("off the bottom") << QRect(100, 600, 400, 300) << screen << QPoint(100, 460);
+        QTest::newRow("off the top left") << QRect(-50, -20, 400, 300) << screen << QPoint(0, 0);
+        // A second screen to the right, its task bar at the top.
+        const QRect second(1280, 40, 1024, 728);
+        QTest::newRow("second screen, smaller") << QRect(1580, 200, 400, 300) << second << QPoint(1580, 200);
+        QTest::newRow("second screen, larger both ways")
+            << QRect(1071, -46, 1442, 900) << second << QPoint(1280, 40);
+    }
+    void aFrameIsKeptOnTheScreen() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(ui::keptOnTheScreen(frame, available), topLeft);
+    }
+
+    // The window opens centred on the screen's available area, and where it is larger than the area
+    // (at 100 % and 200 % here, and at 150 % on 1280 x 800) from the area's top-left on that axis: the
+    // title bar and the means are on the screen.
+    void opensCentredOrFromTheScreensTopLeft() {
+        RecordingDriver driver;
+        Window w(driver);
+        ui::XScale& x = w.window;
+        x.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x));
+        const QRect frame = x.frameGeometry();
+        const QRect available = x.screen()->availableGeometry();
+        QString seen;
+        QDebug(&seen) << "frame" << frame << "on" << available;
+        const auto placed = [](int start, int length, int areaStart, int areaLength) {
+            return length > areaLength ? start == areaStart
+                                       : std::abs(2 * (start - areaStart) + length - areaLength) <= 1;
+        };
+        QVERIFY2(placed(frame.left(), frame.width(), available.left(), available.width()), qPrintable(seen));
+        QVERIFY2(placed(frame.top(), frame.height(), available.top(), available.height()), qPrintable(seen));
+        QVERIFY2(available.contains(x.Value(0)->mapToGlobal(QPoint(0, 0))), qPrintable(seen));
     }
 
 #ifdef XSCALE_SIM_DIR
