@@ -118,7 +118,7 @@ void askForStatistics(ui::ChannelBox* box) {
 void blocksThatChange(RecordingDriver& driver) {
     driver.fillSamples = [block = 0](int32_t* samples, int32_t count) mutable {
         ++block;
-        for (int32_t i = 256; i < count; ++i) {
+        for (int32_t i = 0; i < count; ++i) {
             samples[i] = (block % 64) << 16;
         }
     };
