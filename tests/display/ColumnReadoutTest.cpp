@@ -39,6 +39,9 @@ const Fixture kFixtures[] = {
     {"SpikeLargestUpsideDown", Signal::Spike, 16, kLargestBlock, 737, -5},
     {"RandomWalkLargestAt200Percent", Signal::RandomWalk, 16, kLargestBlock, 1474, 5},
     {"RandomWalkLargestAt200PercentUpsideDown", Signal::RandomWalk, 2, kLargestBlock, 1474, -5},
+    // One sample a channel, in the first column: a dot, read there.
+    {"OneSampleEach", Signal::Constant, 16, 16, 737, 5},
+    {"OneSampleEachAt200PercentUpsideDown", Signal::Spike, 2, 2, 1474, -5},
 };
 
 class ReadoutOfEachBlock : public testing::TestWithParam<Fixture> {
