@@ -11,6 +11,13 @@ namespace {
 // Beyond this a column's time would show digits no one reads.
 constexpr int kMostDecimals = 12;
 
+// Vertically centred on y, inside the plot, below its top `reserved` rows where it has room for that.
+int panelTop(int plotHeight, int y, int panelHeight, int reserved) {
+    const int lowestTop = std::max(0, plotHeight - panelHeight);
+    const int highestTop = std::min(std::max(0, reserved), lowestTop);
+    return std::clamp(y - panelHeight / 2, highestTop, lowestTop);
+}
+
 } // namespace
 
 SampleSpan samplesInColumn(const PlotCoordinates& coordinates, int width, int samplesPerChannel, int column) {
@@ -85,9 +92,27 @@ PanelPlace placePanel(int plotWidth, int plotHeight, int x, int y, int panelWidt
         left = x - gap - panelWidth;
     }
     left = std::clamp(left, 0, std::max(0, plotWidth - panelWidth));
-    const int lowestTop = std::max(0, plotHeight - panelHeight);
-    const int highestTop = std::min(std::max(0, reserved), lowestTop);
-    return {left, std::clamp(y - panelHeight / 2, highestTop, lowestTop)};
+    return {left, panelTop(plotHeight, y, panelHeight, reserved)};
+}
+
+PanelPlace placePanelBesideCursor(int plotWidth, int plotHeight, int cursorX, int pointerX, int pointerY,
+                                  int panelWidth, int panelHeight, int gap, int reserved) {
+    const int top = panelTop(plotHeight, pointerY, panelHeight, reserved);
+    const bool pointerInRows = pointerY >= top && pointerY < top + panelHeight;
+    const auto fitsUncovered = [&](int left) {
+        const bool covers = pointerInRows && pointerX >= left && pointerX < left + panelWidth;
+        return left >= 0 && left + panelWidth <= plotWidth && !covers;
+    };
+    const int onTheRight = cursorX + gap;
+    const int onTheLeft = cursorX - gap - panelWidth;
+    const bool pointerOnTheRight = pointerX > cursorX;
+    for (const int left :
+         {pointerOnTheRight ? onTheLeft : onTheRight, pointerOnTheRight ? onTheRight : onTheLeft}) {
+        if (fitsUncovered(left)) {
+            return {left, top};
+        }
+    }
+    return placePanel(plotWidth, plotHeight, pointerX, pointerY, panelWidth, panelHeight, gap, reserved);
 }
 
 } // namespace xscale::display

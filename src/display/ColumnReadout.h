@@ -1,7 +1,7 @@
 #pragma once
 // What the plot's cursor reads in one pixel column: the samples the column holds, found through the
 // line rule's own x mapping (WaveformRenderer.h), and each channel's volts there, read from the block
-// itself rather than from the picture. Also where the readout's panel goes beside the pointer.
+// itself rather than from the picture. Also where the readout's panel goes, off the pointer.
 
 #include "acquisition/AcquisitionState.h"
 #include "display/PlotCoordinates.h"
@@ -63,5 +63,11 @@ struct PanelPlace {
 // where the plot has room for that.
 PanelPlace placePanel(int plotWidth, int plotHeight, int x, int y, int panelWidth, int panelHeight, int gap,
                       int reserved);
+// The same for a cursor in column cursorX with the pointer at (pointerX, pointerY), which a key may have
+// moved the cursor away from: at the pointer's height, `gap` beside the cursor on its side away from the
+// pointer, else on its other side, whichever first fits in the plot and leaves the pointer uncovered;
+// where neither does, beside the pointer as above. With the cursor under the pointer, as placePanel.
+PanelPlace placePanelBesideCursor(int plotWidth, int plotHeight, int cursorX, int pointerX, int pointerY,
+                                  int panelWidth, int panelHeight, int gap, int reserved);
 
 } // namespace xscale::display

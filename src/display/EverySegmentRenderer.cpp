@@ -82,6 +82,10 @@ void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, cons
                         const uint32_t* colors) {
     const int channels = block.channelCount;
     for (int channel = 0; channel < channels; ++channel) {
+        if (block.samplesPerChannel == 1) {
+            const double volts = block.volts[channel];
+            drawSegment(view, coordinates, 0, volts, 0, volts, colors[channel]);
+        }
         for (int k = 0; k + 1 < block.samplesPerChannel; ++k) {
             const double* sample = block.volts + static_cast<std::ptrdiff_t>(k) * channels + channel;
             drawSegment(view, coordinates, k, sample[0], k + 1, sample[channels], colors[channel]);

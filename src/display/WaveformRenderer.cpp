@@ -252,7 +252,7 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
                               const uint32_t* colors) {
     const int channels = block.channelCount;
     const int count = block.samplesPerChannel;
-    if (!isDrawable(view) || channels <= 0 || count < 2 || !(coordinates.left < coordinates.right)) {
+    if (!isDrawable(view) || channels <= 0 || count < 1 || !(coordinates.left < coordinates.right)) {
         return;
     }
     if (!scratch_) {
@@ -287,7 +287,7 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
         return true;
     };
 
-    // The polyline reaches columns [firstColumn, endColumn).
+    // The polyline reaches columns [firstColumn, endColumn); a lone sample, its own column only.
     int firstColumn = 0;
     while (firstColumn < width && firstAt[firstColumn + 1] == 0) {
         ++firstColumn;

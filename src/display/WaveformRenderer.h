@@ -11,6 +11,8 @@
 //   it reaches (c = floor(X0) .. floor(X1)) the rows floor(min(hA, hB)) .. floor(max(hA, hB)), where hA
 //   and hB are its heights at the two ends of its part inside [c, c + 1]: an end point's own Y where the
 //   part ends at that point, Y0 + (Y1 - Y0) * ((e - X0) / (X1 - X0)) at a column edge e that it crosses.
+//   A channel of one sample has no segment: it lights the one pixel (floor(X), floor(Y)) of that sample,
+//   as a segment from the sample to itself would, so that a block of one sample a channel still shows.
 //   Rows and columns outside the image are dropped. Any coordinates and any volts are safe; the fast
 //   renderer draws the same pixels for any coordinates and any volts but NaN.
 
@@ -44,7 +46,8 @@ void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, 
                  double y1, uint32_t color);
 
 // The reference picture: for each channel from 0 upwards, every segment from (k, v[k]) to
-// (k + 1, v[k + 1]), one after another. Slow; the fast renderer is held against it.
+// (k + 1, v[k + 1]), one after another, or a channel's one sample as its pixel. Slow; the fast renderer
+// is held against it.
 void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
                         const uint32_t* colors);
 

@@ -105,7 +105,8 @@ void PlotReadout::paintCursor(QPainter& painter, const QImage& picture) {
     painter.drawImage(QPointF(column_ / picture.devicePixelRatio(), 0.0), cursor_);
 }
 
-QRect PlotReadout::layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoint pointer, int reserved) {
+QRect PlotReadout::layOutPanel(const QFont& font, qreal ratio, QSize plot, int cursorX, QPoint pointer,
+                               int reserved) {
     const auto device = [ratio](int logical) { return static_cast<int>(std::lround(logical * ratio)); };
     // Whole logical pixels, so that the panel's image maps onto device pixels one to one.
     const auto logical = [ratio](int devicePixels) {
@@ -152,8 +153,9 @@ QRect PlotReadout::layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoin
     }
 
     const QSize shown = panel_.deviceIndependentSize().toSize();
-    const display::PanelPlace place = display::placePanel(
-        plot.width(), plot.height(), pointer.x(), pointer.y(), shown.width(), shown.height(), kGap, reserved);
+    const display::PanelPlace place =
+        display::placePanelBesideCursor(plot.width(), plot.height(), cursorX, pointer.x(), pointer.y(),
+                                        shown.width(), shown.height(), kGap, reserved);
     panelAt_ = QRect(QPoint(place.left, place.top), shown);
     return panelAt_;
 }

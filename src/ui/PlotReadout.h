@@ -33,9 +33,10 @@ public:
     // Paints the cursor's column of `picture` with its background in the cursor's colour, so that the
     // lines crossing it stay as they are.
     void paintCursor(QPainter& painter, const QImage& picture);
-    // Lays the panel out in `font` at `ratio` device pixels a pixel, in a plot of `plot` beside `pointer`
-    // (logical pixels), below its top `reserved` rows where it fits. Returns where it goes.
-    QRect layOutPanel(const QFont& font, qreal ratio, QSize plot, QPoint pointer, int reserved);
+    // Lays the panel out in `font` at `ratio` device pixels a pixel, in a plot of `plot` beside the
+    // cursor's logical column `cursorX` and never over `pointer` (logical pixels), at the pointer's height
+    // and below the plot's top `reserved` rows where it fits. Returns where it goes.
+    QRect layOutPanel(const QFont& font, qreal ratio, QSize plot, int cursorX, QPoint pointer, int reserved);
     // Paints the panel where it was last laid out.
     void paintPanel(QPainter& painter) const;
 

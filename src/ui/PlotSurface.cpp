@@ -1,6 +1,7 @@
 #include "ui/PlotSurface.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -153,16 +154,85 @@ void PlotSurface::moveCursor(std::optional<int> column) {
 }
 
 // Device columns: at 200 % the cursor reads each of the two that a logical pixel covers.
-void PlotSurface::mouseMoveEvent(QMouseEvent* event) {
-    pointer_ = event->position().toPoint();
-    moveCursor(static_cast<int>(std::floor(event->position().x() * devicePixelRatioF())));
+void PlotSurface::followPointer(QPointF at) {
+    if (at.x() < 0 || at.x() >= width() || at.y() < 0 || at.y() >= height()) {
+        pointerLeft();
+        return;
+    }
+    pointer_ = at;
+    panelY_ = static_cast<int>(std::floor(at.y()));
+    moveCursor(static_cast<int>(std::floor(at.x() * devicePixelRatioF())));
     update(); // the panel follows the pointer up and down
+}
+
+QPointF PlotSurface::fromWindow(QPointF inWindow) const {
+    return inWindow - QPointF(mapTo(window(), QPoint(0, 0)));
+}
+
+// Qt rounds a move's position, and its global position, to whole logical pixels on the way from the
+// window to the widget, which at 200 % would halve the columns the pointer reaches; its position in the
+// window keeps the device pixel.
+void PlotSurface::mouseMoveEvent(QMouseEvent* event) {
+    followsWindowMove_ = false;
+    followPointer(fromWindow(event->scenePosition()));
     QWidget::mouseMoveEvent(event);
 }
 
-void PlotSurface::leaveEvent(QEvent* event) {
+void PlotSurface::pointerLeft() {
+    followsWindowMove_ = false;
+    pointer_.reset();
     moveCursor(std::nullopt);
+}
+
+void PlotSurface::leaveEvent(QEvent* event) {
+    pointerLeft();
     QWidget::leaveEvent(event);
+}
+
+void PlotSurface::showEvent(QShowEvent* event) {
+    QWindow* shownIn = window()->windowHandle();
+    if (shownIn != watchedWindow_) {
+        if (watchedWindow_) {
+            watchedWindow_->removeEventFilter(this);
+        }
+        watchedWindow_ = shownIn;
+        if (shownIn != nullptr) {
+            shownIn->installEventFilter(this);
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+bool PlotSurface::qtDeliversToPlot(QPointF inWindow) const {
+    const QWidget* under = window()->childAt(inWindow.toPoint());
+    return under != nullptr && (under == this || isAncestorOf(under));
+}
+
+// Qt picks the widget for a move by its position rounded to whole logical pixels: at 200 % the right
+// half of the plot's last logical column rounds onto the window beside it, so the plot takes those
+// moves itself, and lets the cursor go when the pointer moves on from there.
+bool PlotSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != watchedWindow_ || !isVisible()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<const QMouseEvent*>(event);
+        const QPointF at = fromWindow(move->scenePosition());
+        const bool onPlot = at.x() >= 0 && at.x() < width() && at.y() >= 0 && at.y() < height();
+        const bool plain = move->buttons() == Qt::NoButton && QWidget::mouseGrabber() == nullptr &&
+                           QApplication::activePopupWidget() == nullptr;
+        if (onPlot && plain && window()->childAt(move->scenePosition().toPoint()) == nullptr) {
+            followsWindowMove_ = true;
+            followPointer(at);
+            return true;
+        }
+        if (followsWindowMove_ && !qtDeliversToPlot(move->scenePosition())) {
+            pointerLeft();
+        }
+    } else if (event->type() == QEvent::Leave && followsWindowMove_) {
+        pointerLeft();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PlotSurface::keyPressEvent(QKeyEvent* event) {
@@ -191,10 +261,11 @@ void PlotSurface::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    // The panel goes beside the cursor, at the pointer's height if it showed the cursor, else halfway.
-    const int y = cursor_ ? pointer_.y() : height() / 2;
+    // The panel goes at the pointer's height, or where it last was if it showed the cursor, else halfway.
+    if (!cursor_ && !pointer_) {
+        panelY_ = height() / 2;
+    }
     moveCursor(column);
-    pointer_ = QPoint(static_cast<int>(*cursor_ / devicePixelRatioF()), y);
     update();
 }
 
@@ -206,7 +277,13 @@ void PlotSurface::paintEvent(QPaintEvent*) {
         // Below the notice, so that both read; over its lower part only where the plot has no room.
         const int reserved =
             notice_.isEmpty() ? 0 : noticePanel(painter.fontMetrics()).bottom() + 1 + kNoticeMargin;
-        readoutPanel_ = readout_.layOutPanel(painter.font(), devicePixelRatioF(), size(), pointer_, reserved);
+        // Beside the cursor and never over the pointer, though a key moved the cursor away from it.
+        const int cursorX = static_cast<int>(std::floor(*cursor_ / devicePixelRatioF()));
+        const QPoint pointer = pointer_ ? QPoint(static_cast<int>(std::floor(pointer_->x())),
+                                                 static_cast<int>(std::floor(pointer_->y())))
+                                        : QPoint(cursorX, panelY_);
+        readoutPanel_ =
+            readout_.layOutPanel(painter.font(), devicePixelRatioF(), size(), cursorX, pointer, reserved);
     }
     const qreal ratio = image_.devicePixelRatio();
     if (persistent_ && !image_.isNull() && !readoutPanel_.isEmpty() && ratio == std::floor(ratio)) {

@@ -9,8 +9,10 @@
 #include "ui/PlotReadout.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 
 #include <optional>
 
@@ -65,9 +67,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Watches the window's own moves for the ones that Qt gives the window though they lie on the plot.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The back buffer's size for the surface's size and the screen's pixel ratio.
@@ -79,6 +84,14 @@ private:
     void paintNotice(QPainter& painter);
     bool readoutShown() const;
     void moveCursor(std::optional<int> column);
+    // The pointer at `at` (logical, with the fraction a device pixel gives it): the cursor goes to the
+    // device column under it while it is on the plot, and away when it is not.
+    void followPointer(QPointF at);
+    void pointerLeft();
+    // A point of the window (its top-level widget) in the plot's coordinates.
+    QPointF fromWindow(QPointF inWindow) const;
+    // Whether Qt gives a move at this point of the window to the plot.
+    bool qtDeliversToPlot(QPointF inWindow) const;
     // Reads the cursor's column of the block drawn; only while the cursor is up.
     void readCursorColumn();
 
@@ -96,8 +109,13 @@ private:
     const acquisition::Colour* drawnColours_ = nullptr;
     display::PlotCoordinates drawnCoordinates_;
     std::optional<int> cursor_;
-    // Where the panel goes beside: the pointer, or the keyboard's cursor at the pointer's last height.
-    QPoint pointer_;
+    // Where the pointer rests on the plot; none while it is elsewhere.
+    std::optional<QPointF> pointer_;
+    // The panel's height while the pointer is off the plot: where it last was on it, else halfway.
+    int panelY_ = 0;
+    // The window whose moves are watched, and whether the cursor follows a move that only they showed.
+    QPointer<QWindow> watchedWindow_;
+    bool followsWindowMove_ = false;
     PlotReadout readout_;
     QRect readoutPanel_;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +40,9 @@ const Fixture kFixtures[] = {
     {"SpikeLargestUpsideDown", Signal::Spike, 16, kLargestBlock, 737, -5},
     {"RandomWalkLargestAt200Percent", Signal::RandomWalk, 16, kLargestBlock, 1474, 5},
     {"RandomWalkLargestAt200PercentUpsideDown", Signal::RandomWalk, 2, kLargestBlock, 1474, -5},
+    // One sample a channel, in the first column: a dot, read there.
+    {"OneSampleEach", Signal::Constant, 16, 16, 737, 5},
+    {"OneSampleEachAt200PercentUpsideDown", Signal::Spike, 2, 2, 1474, -5},
 };
 
 class ReadoutOfEachBlock : public testing::TestWithParam<Fixture> {
@@ -248,6 +252,51 @@ TEST(PlacePanel, StaysInsideThePlotAndOffThePointer) {
                 }
                 if (y - p.panelHeight / 2 >= p.reserved && y + (p.panelHeight + 1) / 2 <= kHeight) {
                     EXPECT_EQ(place.top, y - p.panelHeight / 2);
+                }
+            }
+        }
+    }
+}
+
+// A key moved the cursor away from the pointer resting on the plot: the panel, at the pointer's height, goes
+// beside the cursor on its side away from the pointer where that fits and leaves the pointer uncovered,
+// and is never over the pointer, wherever the two are; with the cursor under the pointer, it goes where
+// placePanel puts it.
+TEST(PlacePanel, BesideTheCursorAndOffThePointer) {
+    constexpr int kWidth = 737;
+    constexpr int kHeight = 369;
+    constexpr int kGap = 16;
+    const int places[] = {0, 1, 30, 200, kWidth / 2, kWidth - 200, kWidth - 30, kWidth - 1};
+    for (const auto& [panelWidth, panelHeight] : {std::pair{150, 80}, std::pair{220, 300}}) {
+        for (const int cursor : places) {
+            for (const int pointer : places) {
+                for (const int y : {0, kHeight / 2, kHeight - 1}) {
+                    SCOPED_TRACE(std::to_string(panelWidth) + "x" + std::to_string(panelHeight) +
+                                 ", cursor " + std::to_string(cursor) + ", pointer at " +
+                                 std::to_string(pointer) + ", " + std::to_string(y));
+                    const PanelPlace place = placePanelBesideCursor(kWidth, kHeight, cursor, pointer, y,
+                                                                    panelWidth, panelHeight, kGap, 0);
+                    EXPECT_TRUE(place.left >= 0 && place.left + panelWidth <= kWidth);
+                    EXPECT_TRUE(place.top >= 0 && place.top + panelHeight <= kHeight);
+                    const auto covers = [&](int x) { return x >= place.left && x < place.left + panelWidth; };
+                    const bool rowsCover = y >= place.top && y < place.top + panelHeight;
+                    EXPECT_FALSE(rowsCover && covers(pointer));
+                    const PanelPlace besidePointer =
+                        placePanel(kWidth, kHeight, pointer, y, panelWidth, panelHeight, kGap, 0);
+                    if (cursor == pointer) {
+                        EXPECT_EQ(place.left, besidePointer.left);
+                        EXPECT_EQ(place.top, besidePointer.top);
+                        continue;
+                    }
+                    const int away = pointer > cursor ? cursor - kGap - panelWidth : cursor + kGap;
+                    const bool awayFree = away >= 0 && away + panelWidth <= kWidth &&
+                                          !(rowsCover && pointer >= away && pointer < away + panelWidth);
+                    if (awayFree) {
+                        EXPECT_EQ(place.left, away);
+                    }
+                    if (place.left != besidePointer.left) {
+                        EXPECT_FALSE(covers(cursor)) << "beside the cursor, off its column";
+                    }
                 }
             }
         }

@@ -160,6 +160,7 @@ enum class Signal {
     FarBeyond,
     FullScale, // the device's full +-5.16 V
     Crossing,
+    OneValueEach, // even channels at rows of their own inside +-5 V, odd ones on its edge or beyond it
 };
 
 // How the plot's x range relates to the block.
@@ -210,6 +211,10 @@ const Fixture kFixtures[] = {
     {"BlockInsideThePlot", Signal::RandomWalk, 737, 369, 1024, XRange::WiderThanBlock, 5, -5},
     {"HighDpi", Signal::SineNoise, 1474, 738, 32768, XRange::WholeBlock, 5, -5},
     {"HighDpiFlatOnRowBoundaries", Signal::FlatOnRowEdges, 1474, 738, 4096, XRange::WholeBlock, 369, 0},
+    // A block of one sample a channel: each channel's dot, where it falls inside the plot.
+    {"OneSampleEach", Signal::OneValueEach, 737, 369, 1, XRange::WiderThanBlock, 5, -5},
+    {"OneSampleEachInTheFirstColumnCentre", Signal::OneValueEach, 737, 369, 1, XRange::ColumnCentres, -5, 5},
+    {"OneSampleEachOnTheLeftEdgeHighDpi", Signal::OneValueEach, 1474, 738, 1, XRange::OnColumnEdges, 5, -5},
     {"LargestBlock", Signal::SineNoise, 737, 369, 0, XRange::WholeBlock, 5, -5},
     {"LargestBlockRandomWalkHighDpi", Signal::RandomWalk, 1474, 738, 0, XRange::WholeBlock, -5, 5},
 };
@@ -303,6 +308,10 @@ std::vector<double> makeVolts(Signal signal, int channels, int samples) {
             case Signal::FullScale:
                 v = 5.16 * std::sin(phase) + 0.005 * noise(random);
                 break;
+            case Signal::OneValueEach:
+                v = c % 2 == 0 ? 4.9 - 0.6 * c
+                               : farValues[std::size(farValues) - 1 - (c / 2) % std::size(farValues)];
+                break;
             case Signal::Crossing: {
                 const double ramp = -4.0 + 8.0 * k / (samples - 1);
                 v = (c % 2 == 0 ? ramp : -ramp) * (1.0 - 0.05 * c) + 0.05 * noise(random);
@@ -384,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, EveryPath, testing::ValuesIn(xscale::display::kR
 TEST_P(EveryPath, ReusedAcrossBlocksMatchesEverySegment) {
     WaveformRenderer renderer = rendererOn(GetParam());
     for (const int channels : {16, 2, 8, 4, 6, 3, 1, 10, 5, 7}) {
-        for (const char* name : {"SineNoise", "FewerSamplesThanColumns", "OneSampleSpike"}) {
+        for (const char* name : {"SineNoise", "FewerSamplesThanColumns", "OneSampleSpike", "OneSampleEach"}) {
             const Fixture& fixture = fixtureNamed(name);
             const BothWays drawn =
                 renderFixtureBothWays(renderer, fixture, channels, fixture.samplesPerChannel);
@@ -410,13 +419,29 @@ TEST_P(EveryPath, HigherChannelCoversLowerWhereTheyOverlap) {
     EXPECT_TRUE(samePicture(drawn.expected, drawn.actual));
 }
 
-TEST(WaveformRenderer, ChannelWithFewerThanTwoSamplesDrawsNothing) {
-    const double volts[] = {1.0, 2.0, 3.0};
-    for (const ChannelBlock& block : {ChannelBlock{volts, 3, 1}, ChannelBlock{volts, 1, 0}}) {
-        WaveformRenderer renderer;
-        const BothWays drawn = renderBothWays(renderer, 737, 369, PlotCoordinates{0, 5, 10, -5}, block);
-        EXPECT_EQ(drawn.actual.countOf(kBackground), 737 * 369);
-        EXPECT_EQ(drawn.expected.countOf(kBackground), 737 * 369);
+TEST(WaveformRenderer, ChannelWithNoSamplesDrawsNothing) {
+    const double volts[] = {1.0};
+    WaveformRenderer renderer;
+    const BothWays drawn =
+        renderBothWays(renderer, 737, 369, PlotCoordinates{0, 5, 10, -5}, ChannelBlock{volts, 1, 0});
+    EXPECT_EQ(drawn.actual.countOf(kBackground), 737 * 369);
+    EXPECT_EQ(drawn.expected.countOf(kBackground), 737 * 369);
+}
+
+// One sample a channel: each lights the pixel the line rule maps it to, in its colour, and one beyond the
+// range lights nothing. Sample 0 at device x 2.5 x 737 / 10 = 184.25; 1, 2 and 3 V at device y 147.6,
+// 110.7 and 73.8; 6 V above the top.
+TEST_P(EveryPath, OneSampleLightsItsPixel) {
+    const double volts[] = {1.0, 2.0, 6.0, 3.0};
+    WaveformRenderer renderer = rendererOn(GetParam());
+    const BothWays drawn =
+        renderBothWays(renderer, 737, 369, PlotCoordinates{-2.5, 5, 7.5, -5}, ChannelBlock{volts, 4, 1});
+    for (const GuardedImage* image : {&drawn.expected, &drawn.actual}) {
+        EXPECT_EQ(image->countOf(kBackground), 737 * 369 - 3);
+        EXPECT_EQ(image->pixel(184, 147), kColors[0]);
+        EXPECT_EQ(image->pixel(184, 110), kColors[1]);
+        EXPECT_EQ(image->pixel(184, 73), kColors[3]);
+        EXPECT_TRUE(image->guardIntact());
     }
 }
 

@@ -100,8 +100,8 @@ QImage onScreen(ui::PlotSurface* plot) {
 // The pointer moved to a point of the plot, straight to it: at 200 % the offscreen screen is smaller than
 // the window, and a pointer off the screen would not arrive.
 void pointAt(ui::PlotSurface* plot, QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(plot->mapToGlobal(at)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(plot->mapTo(plot->window(), at)),
+                     QPointF(plot->mapToGlobal(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(plot, &move);
 }
 
@@ -139,6 +139,17 @@ QRect tooltipOnTheScreen() {
         }
     }
     return QRect();
+}
+
+// The pointer at a point of the plot as the platform reports it: to the window, which rounds the point to
+// whole logical pixels on its way to a widget. At 200 % a device pixel is half a logical one.
+void movePointerTo(ui::PlotSurface* plot, QPointF at) {
+    QWidget* window = plot->window();
+    const QPointF inWindow = QPointF(plot->mapTo(window, QPoint(0, 0))) + at;
+    QMouseEvent move(QEvent::MouseMove, inWindow, inWindow,
+                     QPointF(window->mapToGlobal(QPoint(0, 0))) + inWindow, Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(window->windowHandle(), &move);
 }
 
 QString description(QWidget* widget) {
@@ -1265,6 +1276,99 @@ private slots:
         oneMoreTick(x, driver);
         QVERIFY2(x.Picture1->readout().value(1).startsWith(QString::fromUtf8("通道 0：-1.29000V")),
                  qPrintable(x.Picture1->readout().value(1)));
+    }
+
+    // The pointer on each device column, the last one too, puts the cursor there and shows it; just off
+    // the plot, at either side, it shows none.
+    void thePointerReachesEveryDeviceColumn() {
+        RecordingDriver driver;
+        driver.fillSamples = constantsPerChannel(4, {1048576, 0, 0, 0});
+        Window w(driver);
+        showOneBlock(w.window, driver);
+        ui::PlotSurface* plot = w.window.Picture1;
+        const QImage drawn = devicePixels(plot->backBuffer());
+        const qreal ratio = plot->devicePixelRatioF();
+        const int last = drawn.width() - 1;
+        for (const int column : {0, 1, 101, 102, last / 2, last - 1, last}) {
+            movePointerTo(plot, QPointF(column / ratio, 200));
+            QVERIFY2(plot->cursorColumn() == std::optional<int>(column),
+                     qPrintable(QStringLiteral("%1: %2").arg(column).arg(plot->cursorColumn().value_or(-1))));
+            QCOMPARE(plot->readout().size(), 5);
+            const QImage screen = onScreen(plot);
+            int cursorPixels = 0;
+            for (int y = 0; y < screen.height(); ++y) {
+                cursorPixels += screen.pixel(column, y) == ui::PlotReadout::kCursor ? 1 : 0;
+            }
+            QVERIFY2(cursorPixels > screen.height() / 2, qPrintable(QString::number(column)));
+        }
+        for (const QPointF off : {QPointF(plot->width(), 200), QPointF(plot->width() + 1 / ratio, 200),
+                                  QPointF(-1 / ratio, 200), QPointF(100, -1 / ratio)}) {
+            movePointerTo(plot, QPointF(last / ratio, 200));
+            QVERIFY(plot->cursorColumn().has_value());
+            movePointerTo(plot, off);
+            QVERIFY2(!plot->cursorColumn(), qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+            QCOMPARE(plot->readout(), QStringList());
+        }
+    }
+
+    // With the pointer resting on the plot, a key moves the cursor away from it: the panel goes beside the
+    // cursor but never over the pointer, whichever end the cursor goes to.
+    void aKeyNeverPutsThePanelOverThePointer() {
+        RecordingDriver driver;
+        driver.fillSamples = constantsPerChannel(4, {1048576, 0, 0, 0});
+        Window w(driver);
+        showOneBlock(w.window, driver);
+        ui::PlotSurface* plot = w.window.Picture1;
+        const int right = plot->width() - 1;
+        const int bottom = plot->height() - 1;
+        for (const QPoint pointer : {QPoint(40, 200), QPoint(right - 40, 100), QPoint(right - 100, bottom),
+                                     QPoint(5, 0), QPoint(right / 2, 150)}) {
+            for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Right, Qt::Key_Left}) {
+                const QString where =
+                    QStringLiteral("%1, %2 after key %3").arg(pointer.x()).arg(pointer.y()).arg(key);
+                movePointerTo(plot, pointer);
+                QTest::keyClick(plot, key);
+                QVERIFY2(plot->cursorColumn().has_value(), qPrintable(where));
+                onScreen(plot); // lays the panel out
+                const QRect panel = plot->readoutPanel();
+                QVERIFY2(plot->rect().contains(panel) && !panel.contains(pointer), qPrintable(where));
+            }
+        }
+    }
+
+    // A partial block of one sample a channel: each channel shows its sample as a dot in its colour, where
+    // the line rule puts it, and the readout reads it in that column.
+    void aBlockOfOneSampleEachShowsEachSample() {
+        RecordingDriver driver;
+        const std::vector<int32_t> raw = {1 << 20, -(1 << 22), 1 << 22, 0}; // 0.645, -2.58, 2.58, 0 V
+        driver.fillSamples = [raw](int32_t* samples, int32_t) {
+            std::fill_n(samples, 256, 0); // the lead-in
+            std::copy(raw.begin(), raw.end(), samples + 256);
+        };
+        Window w(driver);
+        showOneBlock(w.window, driver);
+        ui::PlotSurface* plot = w.window.Picture1;
+        QVERIFY(!plot->notice().isEmpty());
+        const QImage drawn = devicePixels(plot->backBuffer());
+        int lit = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int px = 0; px < drawn.width(); ++px) {
+                lit += drawn.pixel(px, y) != ui::PlotSurface::kBackground ? 1 : 0;
+            }
+        }
+        QCOMPARE(lit, 4);
+        // Sample 0 at device x 0; its volts from +5 V at the top to -5 V at the bottom.
+        for (int c = 0; c < 4; ++c) {
+            const double volts = raw[static_cast<std::size_t>(c)] / 8388608.0 * 5.16;
+            const int row = static_cast<int>(std::floor((volts - 5) * drawn.height() / -10));
+            QCOMPARE(drawn.pixel(0, row), display::kStandardColours[static_cast<std::size_t>(c)]);
+        }
+        pointAt(plot, QPoint(0, 100));
+        const QStringList readout = plot->readout();
+        QVERIFY2(readout.value(0).endsWith(QString::fromUtf8("采样 0")), qPrintable(readout.value(0)));
+        QCOMPARE(readout.mid(1),
+                 (QStringList{QString::fromUtf8("通道 0：0.64500V"), QString::fromUtf8("通道 1：-2.58000V"),
+                              QString::fromUtf8("通道 2：2.58000V"), QString::fromUtf8("通道 3：0.00000V")}));
     }
 
     // The readout without a mouse: the plot has the focus, the arrows step one device column, Home and
