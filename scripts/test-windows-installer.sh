@@ -7,7 +7,8 @@
 #      entry in "Apps" with the version and the maker;
 #   2. started from the installed folder, with the simulated device copied beside it: the window "Form1";
 #   3. the same package with a higher version installed over it: one installed copy, of the new version;
-#   4. removed: every file, folder, shortcut and "Apps" entry it made is gone, and no file is left in the
+#   4. the first package over the higher version: refused, in Chinese, and the higher version left alone;
+#   5. removed: every file, folder, shortcut and "Apps" entry it made is gone, and no file is left in the
 #      prefix that was not there before the first install.
 # The package of the higher version is built here from the same folder (scripts/lib/msi.sh).
 #   scripts/test-windows-installer.sh <zip>
@@ -128,7 +129,31 @@ copies=$(find "$drive" -name xscale.exe | wc -l)
 [ "$status" = 0 ] && [ "$shown_version" = "$newer_version" ] && [ -z "$old_entry" ] && [ "$copies" = 1 ]
 check $? "$newer_version over $version (status $status): Apps shows ${shown_version:-nothing}, ${old_entry:-no} $version, $copies xscale.exe"
 
-# 4. Removed.
+# 4. The older package over the newer: refused (ERROR_INSTALL_FAILURE, of which the exit status keeps the
+# low byte), the newer one left as it was, and the refusal in Chinese, both as the package's LaunchCondition
+# table holds it and as the box of the basic interface shows it. Wine's msiexec logs no refusal text, so
+# the box's is read from Wine's trace of the message box (its non-ASCII characters as \XXXX); Enter
+# answers it.
+refusal="已安装更新版本的 XScale。请先卸载它，再安装这个版本。"
+WINEDEBUG=+msgbox wine msiexec /i "$(winepath -w "$msi")" /qb >>"$scratch/msiexec.log" 2>"$scratch/refusal.log" &
+pid=$!
+box=$(window_named '^Install Failed$') && timeout 5 xdotool windowfocus --sync "$box" key Return >/dev/null 2>&1
+timeout "$deadline_seconds" tail --pid="$pid" -f /dev/null || kill "$pid" 2>/dev/null
+wait "$pid"
+status=$?
+wineserver -w
+shown=$(sed -n 's/.*:trace:msgbox:MSGBOX_OnInit L"\(.*\)"$/\1/p' "$scratch/refusal.log" |
+    perl -CS -pe 's/\\([0-9a-f]{4})/chr(hex $1)/ge')
+held=$(msiinfo export "$msi" LaunchCondition | tr -d '\r' |
+    awk -F'\t' '$1 == "NOT WIX_DOWNGRADE_DETECTED" { print $2 }')
+shown_version=$(apps_value "$newer_code" DisplayVersion)
+copies=$(find "$drive" -name xscale.exe | wc -l)
+[ "$held" = "$refusal" ] && [ "$shown" = "$refusal" ] || echo "the refusal: in the package '$held', shown '$shown'"
+[ "$status" = $((1603 % 256)) ] && [ "$held" = "$refusal" ] && [ "$shown" = "$refusal" ] &&
+    [ "$shown_version" = "$newer_version" ] && [ -z "$(apps_value "$code" DisplayVersion)" ] && [ "$copies" = 1 ]
+check $? "$version over $newer_version refused (status $status) in Chinese: Apps shows ${shown_version:-nothing}, $copies xscale.exe"
+
+# 5. Removed.
 msiexec_status /x "$(winepath -w "$newer")" /qn
 status=$?
 left=$(comm -13 <(echo "$before") <(drive_listing))

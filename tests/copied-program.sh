@@ -273,8 +273,9 @@ unlike_packaged_icons() {
 }
 
 # What Windows reads from xscale.exe itself: the icon at 16, 24, 32, 48 and 256 pixels, each packaging/'s
-# picture of that size; the version information, naming the project's version; and a well-formed
-# manifest asking for the user's own rights, naming Windows 10 and 11 and per-monitor DPI awareness.
+# picture of that size; the version information, naming the project's version and its copyright; and a
+# well-formed manifest asking for the user's own rights, naming Windows 10 and 11 and per-monitor DPI
+# awareness.
 case_resources() {
     local exe version sizes unlike resources numbers value picture
     exe=$(copy_program)/xscale.exe
@@ -300,6 +301,8 @@ case_resources() {
             fail "not in the version information: $value"
     done
     grep -q 'VALUE "FileDescription", L"XScale ' <<<"$resources" || fail "no description"
+    value=$(version_string "$exe" LegalCopyright)
+    [ "$value" = "Copyright © 2026 XScale developers" ] || fail "the copyright: '$value'"
     echo "version information: $version"
     wrestool -x --raw --type=24 --name=1 "$exe" >"$scratch/xscale.manifest"
     if xmllint --noout "$scratch/xscale.manifest"; then
@@ -313,6 +316,13 @@ case_resources() {
 }
 manifest() {
     xmllint --xpath "$1" "$scratch/xscale.manifest" 2>/dev/null
+}
+# The string $2 of exe $1's version information, decoded from the UTF-16 that Windows shows. Each string
+# is a header (whose type word, 1, is the control character U+0001), its key, then its value, NUL-padded.
+version_string() {
+    wrestool -x --raw --type=16 "$1" | iconv -c -f UTF-16LE -t UTF-8 | tr '\0' '\n' |
+        awk -v key="$2" 'found && $0 != "" { if ($0 !~ /\001/) print; exit }
+            substr($0, length($0) - length(key) + 1) == key { found = 1 }'
 }
 
 # The information text that fills all 2048 characters, with no line break in its padding: "读取信息"
