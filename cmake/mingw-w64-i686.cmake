@@ -1,26 +1,3 @@
-# Cross-compiling for 32-bit Windows with Debian's MinGW-w64: the maker's driver library is a 32-bit x86
-# DLL, and only a 32-bit process can load it. The -posix compilers, because std::thread and std::mutex
-# need their threading model; everything linked statically, so that the programs and DLLs run under Wine
-# (or on Windows) without MinGW's run-time DLLs beside them.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
-
-set(XSCALE_MINGW_TRIPLET i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${XSCALE_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${XSCALE_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${XSCALE_MINGW_TRIPLET}-windres)
-
-# Doubles in SSE2 registers, never x87's 80-bit extended precision: the conversion, the means and the
-# plot must come out bitwise as they do on 64-bit.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-
-# Headers and libraries from the MinGW sysroot only; build tools from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${XSCALE_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# 32-bit Windows: the maker's driver library is a 32-bit x86 DLL, and only a 32-bit process can load it.
+set(XSCALE_MINGW_ARCH i686)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -40,7 +40,7 @@ kit=$out/stage/$name-relink
 mkdir -p "$kit/objects" "$kit/lib"
 find "$out/build/src/CMakeFiles/xscale.dir" -name '*.obj' -exec cp {} "$kit/objects/" \;
 cp "$out"/build/src/libxscale_{ui,display,acquisition,processor,driver}.a "$kit/lib/"
-cp packaging/relink/CMakeLists.txt cmake/mingw-w64-i686.cmake "$kit/"
+cp packaging/relink/CMakeLists.txt cmake/mingw-w64-i686.cmake cmake/mingw-w64.cmake "$kit/"
 # It must relink as it says: a kit that no longer links would meet no terms.
 cmake -S "$kit" -B "$out/relink-check" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \

@@ -77,14 +77,14 @@ enable_debian_sources() {
 
 # For a library cross-built from Debian's source and cached: sets prefix to
 # ${XDG_CACHE_HOME:-$HOME/.cache}/xscale/<kind>/<name>-<version>-mingw-i686-gcc<version>-<digest>, the
-# digest taken over the options that follow and the toolchain file, and holds a lock on that cache
+# digest taken over the options that follow and the toolchain files, and holds a lock on that cache
 # until the script ends, so that a second caller waits and then finds the prefix made.
 # Usage: cached_windows_prefix KIND NAME VERSION TOOLCHAIN OPTION...
 cached_windows_prefix() {
     local kind=$1 name=$2 version=$3 toolchain=$4 compiler digest cache
     shift 4
     compiler=$(i686-w64-mingw32-g++-posix -dumpfullversion)
-    digest=$( (printf '%s\n' "$@"; cat "$toolchain") | sha256sum | cut -c1-12)
+    digest=$( (printf '%s\n' "$@"; cat "$toolchain" "$(dirname "$toolchain")/mingw-w64.cmake") | sha256sum | cut -c1-12)
     cache=${XDG_CACHE_HOME:-$HOME/.cache}/xscale/$kind
     mkdir -p "$cache"
     exec 9>"$cache/.lock"
