@@ -3,6 +3,7 @@
 
 #include "WindowTests.h"
 #include "ForwardingDriver.h"
+#include "TestValues.h"
 #include "WindowTestMain.h"
 #include "display/ChannelColours.h"
 #include "ui/ScreenPlacement.h"
@@ -332,7 +333,7 @@ private slots:
         RecordingDriver driver;
         // Channel 0 at +2 V.
         driver.fillSamples =
-            constantsPerChannel(4, {static_cast<int32_t>(std::lround(2.0 / 5.16 * 8388608)), 0, 0, 0});
+            constantsPerChannel(4, {fakes::rawFromVolts(2.0), 0, 0, 0});
         Window w(driver);
         w.window.load();
         w.window.SetYScale->click(); // "5", unchanged: the picture stays as it was
