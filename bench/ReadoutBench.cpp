@@ -7,6 +7,7 @@
 // ratio: run with QT_SCALE_FACTOR=2 for 200 %.
 
 #include "BenchApplication.h"
+#include "TestValues.h"
 #include "ui/InterfaceFont.h"
 #include "ui/PlotSurface.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 using namespace xscale;
 
-constexpr int kLargestBlock = 999680; // the longest multiple of 128 behind the lead-in
+using fakes::kLargestBlock;
 
 void BM_PlotRepaint(benchmark::State& bench) {
     benchApplication();

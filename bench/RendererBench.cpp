@@ -4,6 +4,8 @@
 
 #include "display/WaveformRenderer.h"
 
+#include "display/ChannelColours.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,7 +24,7 @@ using xscale::display::RendererPath;
 
 constexpr int kWidth = 737;
 constexpr int kHeight = 369;
-constexpr uint32_t kBackground = 0xff0090f8;
+constexpr uint32_t kBackground = xscale::display::kPlotBackground;
 
 struct Scene {
     std::vector<double> volts;

@@ -6,9 +6,12 @@
 // BM_MarkNotDelivered measures on its own.
 
 #include "QuietDriver.h"
+#include "StateRecords.h"
+#include "TestValues.h"
 #include "acquisition/StartUp.h"
 #include "acquisition/Tick.h"
 #include "display/ChannelAverages.h"
+#include "display/ChannelColours.h"
 #include "display/WaveformRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +30,7 @@ using namespace xscale;
 
 constexpr int kPlotWidth = 737;
 constexpr int kPlotHeight = 369;
-constexpr int32_t kLargestBlock = 999680; // the longest multiple of 128 behind the lead-in
+using fakes::kLargestBlock;
 
 // A device that has its block ready: every call returns at once, and QZT_DataIn writes the entries it
 // holds, as a driver writes every entry it delivers.
@@ -48,11 +51,7 @@ private:
 
 // A state after start-up, its raw block a sine plus noise on every channel.
 std::unique_ptr<acquisition::AcquisitionState> stateWithBlock(int32_t channels, int32_t sampleCount) {
-    auto state = std::make_unique<acquisition::AcquisitionState>();
-    state->ChannelCount = channels;
-    state->SampleCount = sampleCount;
-    state->SampleRate = acquisition::kSampleRate;
-    state->LeadInCount = acquisition::kLeadInCount;
+    auto state = std::make_unique<acquisition::AcquisitionState>(fakes::makeState(channels, sampleCount));
     state->YRange = 5.0;
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, 0.2);
@@ -61,7 +60,7 @@ std::unique_ptr<acquisition::AcquisitionState> stateWithBlock(int32_t channels, 
         const double volts =
             3.0 * std::sin(2.0 * std::numbers::pi * (i / channels) / (400.0 + 37 * c)) + noise(random);
         state->RawSamples[static_cast<std::size_t>(i)] =
-            static_cast<int32_t>(std::lround(volts / 5.16 * 8388608));
+            fakes::rawFromVolts(volts);
     }
     return state;
 }
@@ -124,7 +123,7 @@ void BM_Tick(benchmark::State& bench) {
     std::string shown[acquisition::kMaxChannels];
     for (auto _ : bench) {
         acquisition::acquireBlock(driver, *state);
-        std::fill(pixels.begin(), pixels.end(), 0xff0090f8);
+        std::fill(pixels.begin(), pixels.end(), display::kPlotBackground);
         renderer.render(
             view, coordinates,
             display::ChannelBlock{state->Volts.data(), channels, state->LastRead.samplesPerChannel},

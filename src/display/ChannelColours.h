@@ -19,4 +19,7 @@ inline constexpr std::array<const char*, 16> kStandardColourNames = {
     "灰色", "亮蓝色", "亮绿色", "亮青色", "亮红色", "亮品红色", "亮黄色", "亮白色",
 };
 
+// The plot's background, chosen so that all sixteen colours stand out, from black to bright white.
+inline constexpr acquisition::Colour kPlotBackground = 0xff0090f8;
+
 } // namespace xscale::display

@@ -4,6 +4,7 @@
 // wide on any scale; with persistent drawing on, the back buffer repaints the surface.
 
 #include "acquisition/AcquisitionState.h"
+#include "display/ChannelColours.h"
 #include "display/PlotCoordinates.h"
 #include "display/WaveformRenderer.h"
 #include "ui/PlotReadout.h"
@@ -28,8 +29,7 @@ class PlotSurface final : public QWidget {
     Q_OBJECT
 
 public:
-    // Chosen so that all sixteen channel colours stand out, from black to bright white.
-    static constexpr QRgb kBackground = 0xff0090f8;
+    static constexpr QRgb kBackground = display::kPlotBackground;
 
     explicit PlotSurface(QWidget* parent = nullptr);
 

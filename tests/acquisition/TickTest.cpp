@@ -1,6 +1,7 @@
 #include "acquisition/Tick.h"
 
 #include "RecordingDriver.h"
+#include "StateRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,13 @@
 #include <vector>
 
 using namespace xscale::acquisition;
+using xscale::fakes::makeState;
 using xscale::fakes::RecordingDriver;
-
-namespace {
-
-AcquisitionState stateWith(int32_t channels, int32_t sampleCount) {
-    AcquisitionState state;
-    state.ChannelCount = channels;
-    state.SampleCount = sampleCount;
-    state.LeadInCount = kLeadInCount;
-    state.SampleRate = kSampleRate;
-    state.DeviceIndex = 0;
-    return state;
-}
-
-} // namespace
 
 TEST(Tick, MakesTheSevenCallsInOrderForTheLeadInAndTheBlock) {
     for (const int32_t channels : {2, 4, 8, 16}) {
         RecordingDriver driver;
-        AcquisitionState state = stateWith(channels, channels * 1024);
+        AcquisitionState state = makeState(channels, channels * 1024);
         EXPECT_EQ(acquireBlock(driver, state), DeviceOutcome::Done);
         EXPECT_EQ(driver.calls, driver.tickCalls(256 + channels * 1024)) << channels << " channels";
         EXPECT_EQ(state.FullScaleVolts, 5.16);
@@ -39,7 +27,7 @@ TEST(Tick, MakesTheSevenCallsInOrderForTheLeadInAndTheBlock) {
 TEST(Tick, AnUnpluggedDeviceStopsAfterTheOpen) {
     RecordingDriver driver;
     driver.openResults = {-1};
-    AcquisitionState state = stateWith(4, 4096);
+    AcquisitionState state = makeState(4, 4096);
     EXPECT_EQ(acquireBlock(driver, state), DeviceOutcome::NoHardware);
     EXPECT_EQ(driver.calls, std::vector<std::string>{"QZT_OpenDevice(0)"});
 }
@@ -53,7 +41,7 @@ TEST(Tick, RefusesABlockThatWouldNotFitBeforeAnyDriverCall) {
                          Case{std::numeric_limits<int32_t>::max(), DeviceOutcome::BlockRefused},
                          Case{-128, DeviceOutcome::BlockRefused}}) {
         RecordingDriver driver;
-        AcquisitionState state = stateWith(2, c.sampleCount);
+        AcquisitionState state = makeState(2, c.sampleCount);
         EXPECT_EQ(acquireBlock(driver, state), c.outcome) << c.sampleCount;
         if (c.outcome == DeviceOutcome::BlockRefused) {
             EXPECT_TRUE(driver.calls.empty()) << c.sampleCount;
@@ -77,7 +65,7 @@ TEST(Conversion, FollowsTheEntriesBehindTheLeadInInDoublePrecision) {
         {std::numeric_limits<int32_t>::min(), -2147483648.0 / 65536.0 / 128.0 * 5.16},
         {1, 1.0 / 65536.0 / 128.0 * 5.16},
     };
-    AcquisitionState state = stateWith(2, 128);
+    AcquisitionState state = makeState(2, 128);
     state.FullScaleVolts = 5.16;
     for (int32_t i = 0; i < 256; ++i) {
         state.RawSamples[static_cast<std::size_t>(i)] = 999; // the lead-in, never used
@@ -105,7 +93,7 @@ TEST(Conversion, GivesTheFormulasVoltsBitForBitWhateverTheFullScale) {
                                std::numeric_limits<int32_t>::min()};
     for (const double fullScale : {5.16, 1.0, -7.5, 1e300, 1e-300, 2.5e-308, 3e-310, 4.9e-324, 0.0, -0.0}) {
         for (const int32_t channels : {2, 4, 8, 16, 3}) {
-            AcquisitionState state = stateWith(channels, channels * 16);
+            AcquisitionState state = makeState(channels, channels * 16);
             state.FullScaleVolts = fullScale;
             for (int32_t i = 0; i < state.SampleCount; ++i) {
                 state.RawSamples[static_cast<std::size_t>(kLeadInCount + i)] =
@@ -124,7 +112,7 @@ TEST(Conversion, GivesTheFormulasVoltsBitForBitWhateverTheFullScale) {
 }
 
 TEST(Conversion, ConvertsExactlyTheBlockAndLeavesLaterEntriesAlone) {
-    AcquisitionState state = stateWith(16, 128);
+    AcquisitionState state = makeState(16, 128);
     state.FullScaleVolts = 5.16;
     std::fill(state.RawSamples.begin(), state.RawSamples.end(), 1 << 23);
     std::fill(state.Volts.begin(), state.Volts.end(), -1.0);
@@ -145,7 +133,7 @@ TEST(Tick, ConvertsWhatTheDriverDeliveredIntoVolts) {
             samples[i] = i < 256 ? 0 : (i % 4 == 0 ? 1048576 : -4194304);
         }
     };
-    AcquisitionState state = stateWith(4, 4096);
+    AcquisitionState state = makeState(4, 4096);
     acquireBlock(driver, state);
     EXPECT_EQ(state.Volts[0], 0.645);
     EXPECT_EQ(state.Volts[1], -2.58);
@@ -218,7 +206,7 @@ TEST(Tick, ConvertsOnlyTheWholeSamplesThatArrived) {
             }
         };
         driver.dataInResult = -3;
-        AcquisitionState state = stateWith(4, 4096);
+        AcquisitionState state = makeState(4, 4096);
         std::fill(state.RawSamples.begin(), state.RawSamples.end(), 1);
         std::fill(state.Volts.begin(), state.Volts.end(), -1.0);
         state.VoltSums.samples = 99;
@@ -291,7 +279,7 @@ TEST(Tick, ConvertsOnlyTheWholeSamplesBeforeTheFirstGap) {
                 }
             }
         };
-        AcquisitionState state = stateWith(c.channels, c.channels * 1024);
+        AcquisitionState state = makeState(c.channels, c.channels * 1024);
         std::fill(state.Volts.begin(), state.Volts.end(), -1.0);
         state.VoltSums.samples = 99;
         EXPECT_EQ(acquireBlock(driver, state), DeviceOutcome::Done);

@@ -1,5 +1,6 @@
 #include "display/ChannelAverages.h"
 
+#include "StateRecords.h"
 #include "acquisition/Tick.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,7 @@ using xscale::display::formatVolts;
 
 // The means come from the sums that the conversion leaves, so each test converts a raw block.
 AcquisitionState stateWithBlock(int32_t channels, int32_t sampleCount, double fullScale) {
-    AcquisitionState state;
-    state.ChannelCount = channels;
-    state.SampleCount = sampleCount;
-    state.LeadInCount = kLeadInCount;
+    AcquisitionState state = xscale::fakes::makeState(channels, sampleCount);
     state.FullScaleVolts = fullScale;
     return state;
 }

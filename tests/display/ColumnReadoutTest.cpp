@@ -1,6 +1,7 @@
 #include "display/ColumnReadout.h"
 
 #include "SignalBlocks.h"
+#include "display/ChannelColours.h"
 #include "display/WaveformRenderer.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,6 @@ TEST_P(ReadoutOfEachBlock, ColumnsHoldTheirSamplesExtremesAsABruteForcePassFinds
 TEST_P(ReadoutOfEachBlock, TheRendererLightsTheRowsOfWhatTheReadoutSays) {
     const Fixture& f = GetParam();
     constexpr int kHeight = 369;
-    constexpr uint32_t kBackground = 0xff0090f8;
     constexpr uint32_t kLine = 0xff000000;
     const auto rowOf = [&](double v) {
         return static_cast<int>(std::floor((static_cast<double>(static_cast<float>(v)) - coordinates.top) *
@@ -149,7 +149,7 @@ TEST_P(ReadoutOfEachBlock, TheRendererLightsTheRowsOfWhatTheReadoutSays) {
         for (int k = 0; k < samples; ++k) {
             alone[static_cast<std::size_t>(k)] = volts(k, channel);
         }
-        std::vector<uint32_t> pixels(static_cast<std::size_t>(f.width) * kHeight, kBackground);
+        std::vector<uint32_t> pixels(static_cast<std::size_t>(f.width) * kHeight, kPlotBackground);
         renderer.render(PixelView{pixels.data(), f.width, kHeight, f.width}, coordinates,
                         ChannelBlock{alone.data(), 1, samples}, &kLine);
         const auto lit = [&](int column, int row) {

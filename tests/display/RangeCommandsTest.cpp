@@ -1,5 +1,7 @@
 #include "display/RangeCommands.h"
 
+#include "StateRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -9,16 +11,13 @@
 
 using namespace xscale::display;
 using xscale::acquisition::AcquisitionState;
+using xscale::fakes::makeState;
 
 namespace {
 
+// A state after start-up with a block of 1024 samples a channel.
 AcquisitionState stateWith(int32_t channels) {
-    AcquisitionState state;
-    state.ChannelCount = channels;
-    state.SampleRate = 32000;
-    state.LeadInCount = 256;
-    state.SampleCount = channels * 1024;
-    return state;
+    return makeState(channels, channels * 1024);
 }
 
 struct SpanCase {

@@ -4,6 +4,8 @@
 
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/Tick.h"
+#include "StateRecords.h"
+#include "TestValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +24,12 @@ enum class Signal {
     FullScale,  // the converter's +-2^23 in turn, +-5.16 V
 };
 
-// The longest block of whole multiples of 128 entries behind the lead-in.
-inline constexpr int32_t kLargestBlock = 999680;
+using fakes::kLargestBlock;
 
 inline int32_t rawSample(Signal signal, int32_t k, int32_t c, int32_t samples, std::mt19937& random) {
     switch (signal) {
     case Signal::Constant:
-        return static_cast<int32_t>(std::lround((c + 1) * 0.25 / 5.16 * 8388608));
+        return fakes::rawFromVolts((c + 1) * 0.25);
     case Signal::Rising:
         return k * (c + 3) - (1 << 22);
     case Signal::Falling:
@@ -47,10 +48,7 @@ inline int32_t rawSample(Signal signal, int32_t k, int32_t c, int32_t samples, s
 // converted by the tick's own conversion; the volts beyond them hold what no sample takes.
 inline std::unique_ptr<acquisition::AcquisitionState> blockOf(Signal signal, int32_t channels,
                                                               int32_t sampleCount, int32_t delivered = -1) {
-    auto state = std::make_unique<acquisition::AcquisitionState>();
-    state->ChannelCount = channels;
-    state->SampleCount = sampleCount;
-    state->LeadInCount = acquisition::kLeadInCount;
+    auto state = std::make_unique<acquisition::AcquisitionState>(fakes::makeState(channels, sampleCount));
     state->FullScaleVolts = acquisition::kFullScaleVolts;
     const int32_t samples = sampleCount / channels;
     std::mt19937 random(static_cast<unsigned>(channels * 31 + static_cast<int>(signal)));

@@ -1,5 +1,7 @@
 #include "display/WaveformRenderer.h"
 
+#include "display/ChannelColours.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ using xscale::display::rendererPathRuns;
 using xscale::display::renderEverySegment;
 using xscale::display::WaveformRenderer;
 
-constexpr uint32_t kBackground = 0xff0090f8;
+constexpr uint32_t kBackground = xscale::display::kPlotBackground;
 constexpr uint32_t kColors[16] = {0xff000000, 0xffff0000, 0xff00ff00, 0xffffff00, 0xff800080, 0xff00ffff,
                                   0xff808080, 0xffffffff, 0xff800000, 0xff008000, 0xff000080, 0xff808000,
                                   0xffff00ff, 0xff008080, 0xffc0c0c0, 0xffff8000};

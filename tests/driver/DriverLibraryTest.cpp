@@ -7,21 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 using xscale::driver::DriverBindingError;
 using xscale::driver::DriverLibrary;
+using xscale::driver::kDriverFileName;
 using xscale::fakes::processId;
 using xscale::fakes::setVariable;
 using xscale::fakes::unsetVariable;
 
 namespace {
-
-#if defined(_WIN32)
-constexpr const char* kDriverFile = "QZT Driver _STD.dll";
-#else
-constexpr const char* kDriverFile = "QZT Driver _STD.so";
-#endif
 
 // Absolute, since Windows binds a library by a path with its drive.
 const fs::path kDrivers = fs::absolute(XSCALE_TEST_DRIVERS_DIR);
@@ -72,9 +68,9 @@ TEST_F(DriverLibraryTest, LoadsNothingUntilTheFirstCall) {
     // binding that had loaded it already would still answer.
     const fs::path beside = scratch_ / "beside";
     fs::create_directories(beside);
-    fs::copy_file(kDrivers / "logging" / kDriverFile, beside / kDriverFile);
+    fs::copy_file(kDrivers / "logging" / kDriverFileName, beside / kDriverFileName);
     DriverLibrary driver(beside);
-    fs::remove(beside / kDriverFile);
+    fs::remove(beside / kDriverFileName);
     EXPECT_THROW(driver.openDevice(0), DriverBindingError);
     EXPECT_EQ(loggedCalls(), "");
 }
@@ -85,7 +81,7 @@ TEST_F(DriverLibraryTest, AMissingLibraryIsAnErrorThatNamesTheFile) {
         driver.openDevice(0);
         FAIL() << "no error";
     } catch (const DriverBindingError& error) {
-        EXPECT_EQ(error.fileName(), kDriverFile);
+        EXPECT_EQ(error.fileName(), kDriverFileName);
         EXPECT_TRUE(error.function().empty());
     }
 }
@@ -108,7 +104,9 @@ TEST_F(DriverLibraryTest, AMissingFunctionIsAnErrorThatNamesItWhileTheOthersStil
         FAIL() << "no error";
     } catch (const DriverBindingError& error) {
         EXPECT_EQ(error.function(), "QZT_DataIn");
-        EXPECT_EQ(error.fileName(), kDriverFile);
+        EXPECT_EQ(error.fileName(), kDriverFileName);
+        EXPECT_EQ(error.what(), std::string(kDriverFileName) + " has no function QZT_DataIn");
     }
     EXPECT_EQ(driver.closeDevice(5), 0);
+    EXPECT_EQ(loggedCalls(), "QZT_OpenDevice(0)\nQZT_CloseDevice(5)\n");
 }

@@ -8,6 +8,7 @@
 
 #include "SimEnvironment.h"
 #include "TestEnvironment.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ using xscale::driver::DriverBindingError;
 using xscale::driver::DriverLibrary;
 using xscale::driver::executableDirectory;
 using xscale::driver::FixedText;
+using xscale::driver::kDriverFileName;
 using xscale::driver::passText;
 using xscale::fakes::setVariable;
 using xscale::fakes::unsetVariable;
@@ -44,14 +46,12 @@ fs::path testDriver(const char* folder) {
     return buildFolder() / "test-drivers" / folder;
 }
 
-constexpr const char* kDriverFile = "QZT Driver _STD.dll";
-
 // An entry value that no 24-bit sample can take, to show what a call left untouched.
 constexpr int32_t kUntouched = 0x7A7A7A7A;
 
 // The exact raw level of channel c with QZT_SIM_SIGNAL=dc: (c + 1) * 0.25 V, 2^23 being 5.16 V.
 int32_t dcLevel(int channel) {
-    return static_cast<int32_t>(std::lround((channel + 1) * 0.25 / 5.16 * 8388608));
+    return xscale::fakes::rawFromVolts((channel + 1) * 0.25);
 }
 
 // Read as text, so the CR LF that the programs' text-mode files write reads as one '\n'.
@@ -156,15 +156,15 @@ TEST_F(WindowsDriverTest, FindsTheSimulatedDeviceBesideTheProgramAndBindsEveryFu
 // binding program lives in a folder without a driver and is started in a folder that holds one.
 TEST_F(WindowsDriverTest, ALibraryInTheWorkingDirectoryOnlyIsNotLoaded) {
     const fs::path program = buildFolder() / "no-driver" / "bind_driver.exe";
-    const fs::path logging = testDriver("logging") / kDriverFile;
+    const fs::path logging = testDriver("logging") / kDriverFileName;
     const fs::path report = scratch_ / "report.txt";
-    ASSERT_FALSE(fs::exists(program.parent_path() / kDriverFile));
+    ASSERT_FALSE(fs::exists(program.parent_path() / kDriverFileName));
 
     // The same program with the logging driver beside it binds that one, and the log shows it.
     const fs::path beside = scratch_ / "beside";
     fs::create_directories(beside);
     fs::copy_file(program, beside / program.filename());
-    fs::copy_file(logging, beside / kDriverFile);
+    fs::copy_file(logging, beside / kDriverFileName);
     ASSERT_EQ(run(beside / program.filename(), report), 0u);
     EXPECT_EQ(contentsOf(report), "opened 5\n");
     EXPECT_EQ(contentsOf(log_), "QZT_OpenDevice(0)\n");
@@ -172,28 +172,12 @@ TEST_F(WindowsDriverTest, ALibraryInTheWorkingDirectoryOnlyIsNotLoaded) {
 
     const fs::path decoy = scratch_ / "decoy";
     fs::create_directories(decoy);
-    fs::copy_file(logging, decoy / kDriverFile);
+    fs::copy_file(logging, decoy / kDriverFileName);
     fs::current_path(decoy);
     ASSERT_EQ(run(program, report), 0u);
     EXPECT_TRUE(contentsOf(report).starts_with("DriverBindingError|QZT Driver _STD.dll||"))
         << contentsOf(report);
     EXPECT_FALSE(fs::exists(log_)) << contentsOf(log_);
-}
-
-TEST_F(WindowsDriverTest, ALibraryThatLacksAFunctionIsAnErrorThatNamesItWhileTheOthersStillWork) {
-    DriverLibrary driver(testDriver("without-QZT_DataIn"));
-    EXPECT_EQ(driver.openDevice(0), 5);
-    int32_t samples[1] = {};
-    try {
-        driver.dataIn(samples, 1, 5);
-        FAIL() << "no error";
-    } catch (const DriverBindingError& error) {
-        EXPECT_EQ(error.function(), "QZT_DataIn");
-        EXPECT_EQ(error.fileName(), "QZT Driver _STD.dll");
-        EXPECT_STREQ(error.what(), "QZT Driver _STD.dll has no function QZT_DataIn");
-    }
-    EXPECT_EQ(driver.closeDevice(5), 0);
-    EXPECT_EQ(contentsOf(log_), "QZT_OpenDevice(0)\nQZT_CloseDevice(5)\n");
 }
 
 // In a process of its own beside each library, for the same reason as above. A library of the other
@@ -207,7 +191,7 @@ TEST_F(WindowsDriverTest, ALibraryThatWillNotLoadSaysWhy) {
         const fs::path folder = scratch_ / folderName;
         fs::create_directories(folder);
         fs::copy_file(program, folder / program.filename());
-        put(folder / kDriverFile);
+        put(folder / kDriverFileName);
         EXPECT_EQ(run(folder / program.filename(), report), 0u);
         return contentsOf(report);
     };
@@ -219,13 +203,13 @@ TEST_F(WindowsDriverTest, ALibraryThatWillNotLoadSaysWhy) {
         std::string alsoHas = {};
     } cases[] = {
         {"other-width",
-         [](const fs::path& library) { fs::copy_file(testDriver("other-width") / kDriverFile, library); },
+         [](const fs::path& library) { fs::copy_file(testDriver("other-width") / kDriverFileName, library); },
          "193|" + otherWidth + "|||"},
         {"garbage", [](const fs::path& library) { std::ofstream(library) << "MZ, but no library"; },
          "193|0|||"},
         {"lacking-import",
-         [](const fs::path& library) { fs::copy_file(testDriver("lacking-import") / kDriverFile, library); },
-         "126|0|", std::string("\\lacking-import\\") + kDriverFile + "|xscale-absent.dll |"},
+         [](const fs::path& library) { fs::copy_file(testDriver("lacking-import") / kDriverFileName, library); },
+         "126|0|", std::string("\\lacking-import\\") + kDriverFileName + "|xscale-absent.dll |"},
         {"empty", [](const fs::path&) {}, "126|0|||"},
     };
     for (const auto& c : cases) {
@@ -244,18 +228,18 @@ TEST(WindowsPeHeader, TellsTheSimulatedDeviceOfThisWidthFromALibraryOfTheOther) 
     using xscale::driver::PeMachine;
     const PeMachine thisWidth = sizeof(void*) == 4 ? PeMachine::X86 : PeMachine::X64;
     const PeMachine otherWidth = sizeof(void*) == 4 ? PeMachine::X64 : PeMachine::X86;
-    EXPECT_EQ(xscale::driver::peMachine(executableDirectory() / kDriverFile), thisWidth);
-    EXPECT_EQ(xscale::driver::peMachine(testDriver("other-width") / kDriverFile), otherWidth);
+    EXPECT_EQ(xscale::driver::peMachine(executableDirectory() / kDriverFileName), thisWidth);
+    EXPECT_EQ(xscale::driver::peMachine(testDriver("other-width") / kDriverFileName), otherWidth);
 }
 
 TEST(WindowsPeHeader, ReadsTheLibrariesThatALinkedLibraryImports) {
     const std::vector<std::string> imports =
-        xscale::driver::peImports(testDriver("lacking-import") / kDriverFile);
+        xscale::driver::peImports(testDriver("lacking-import") / kDriverFileName);
     EXPECT_NE(std::find(imports.begin(), imports.end(), "xscale-absent.dll"), imports.end());
     EXPECT_NE(std::find(imports.begin(), imports.end(), "KERNEL32.dll"), imports.end());
     // The other width's headers, PE32+ beside PE32 or the reverse.
     const std::vector<std::string> otherWidth =
-        xscale::driver::peImports(testDriver("other-width") / kDriverFile);
+        xscale::driver::peImports(testDriver("other-width") / kDriverFileName);
     EXPECT_NE(std::find(otherWidth.begin(), otherWidth.end(), "KERNEL32.dll"), otherWidth.end());
 }
 

@@ -2,6 +2,7 @@
 // that make it fail, fall short or overrange.
 
 #include "SimLibrary.h"
+#include "TestValues.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace qzt_sim_test;
+using xscale::fakes::rawFromVolts;
 
 namespace {
 
@@ -20,10 +22,6 @@ using SimSamplesTest = SimTest;
 
 bool untouched(const std::vector<int32_t>& entries) {
     return std::all_of(entries.begin(), entries.end(), [](int32_t e) { return e == kUntouched; });
-}
-
-int32_t rawFromVolts(double volts) {
-    return static_cast<int32_t>(std::lround(volts / 5.16 * 8388608));
 }
 
 // Channel c of `frames` interleaved frames.
