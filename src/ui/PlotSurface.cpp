@@ -109,11 +109,6 @@ void PlotSurface::clear() {
     update();
 }
 
-void PlotSurface::drawLine(double x0, double y0, double x1, double y1, acquisition::Colour colour) {
-    drawSegment(pixels(), coordinates_, x0, y0, x1, y1, colour);
-    update();
-}
-
 void PlotSurface::drawWaveforms(const display::ChannelBlock& block, const acquisition::Colour* colours) {
     renderer_.render(pixels(), coordinates_, block, colours);
     drawn_ = block;

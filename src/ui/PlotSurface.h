@@ -41,7 +41,6 @@ public:
     bool persistentDrawing() const { return persistent_; }
 
     void clear();
-    void drawLine(double x0, double y0, double x1, double y1, acquisition::Colour colour);
     // Every channel of the block as segments joining its consecutive samples, channel 0 first.
     void drawWaveforms(const display::ChannelBlock& block, const acquisition::Colour* colours);
 

@@ -52,7 +52,8 @@ private slots:
         ui::XScale& x = w.window;
         x.show();
         QVERIFY(QTest::qWaitForWindowExposed(&x));
-        x.Picture1->drawLine(0, 0, 1, 1, display::kStandardColours[15]);
+        const double segment[] = {0, 1}; // one channel, from (0, 0) to (1, 1)
+        x.Picture1->drawWaveforms(display::ChannelBlock{segment, 1, 2}, &display::kStandardColours[15]);
         // Before start-up turns persistent drawing on, nothing drawn is kept on the screen.
         QImage shown = x.Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2), ui::PlotSurface::kBackground);
