@@ -7,6 +7,9 @@
 set(QZT_DRIVER_HEADER ${CMAKE_CURRENT_LIST_DIR}/../src/driver/QztDriver.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QZT_DRIVER_HEADER})
 file(READ ${QZT_DRIVER_HEADER} header)
+# Each row's parameters column split at its commas, the rule by which driver/DriverListText.h takes the
+# columns apart for the C++ code. CMake needs the byte counts before anything is compiled, so it reads
+# them here itself; a count that disagrees with the compiler's fails the 32-bit link at that symbol.
 set(entry "X\\(([A-Za-z0-9_]+), *(QZT_[A-Za-z0-9_]+), *[A-Za-z0-9_]+, *\\(([^)]*)\\)")
 string(REGEX MATCHALL "${entry}" entries "${header}")
 

@@ -141,6 +141,8 @@ int32_t resetDevice(int32_t handle) {
 
 extern "C" {
 
+// QZT_DataIn: QZT_EXPORT int32_t QZT_CALL QZT_DataIn(int32_t* samples, int32_t count, int32_t handle) {
+//     return dataIn(samples, count, handle); }
 #define QZT_SIM_EXPORT(result, name, method, parameters, arguments)                                          \
     QZT_EXPORT result QZT_CALL name parameters {                                                             \
         return method arguments;                                                                             \

@@ -5,12 +5,12 @@ namespace xscale::acquisition {
 void releaseAfterFailure(driver::DriverApi& driver, int32_t handle, bool started) noexcept {
     if (started) {
         try {
-            driver.stop(handle);
+            driver.stop(handle); // QZT_Stop
         } catch (...) {
         }
     }
     try {
-        driver.closeDevice(handle);
+        driver.closeDevice(handle); // QZT_CloseDevice
     } catch (...) {
     }
 }

@@ -12,7 +12,7 @@ using TextCall = int32_t (driver::DriverApi::*)(char* text, int32_t length, int3
 DeviceOutcome exchangeText(driver::DriverApi& driver, AcquisitionState& state,
                            const driver::AnsiCodePage& codePage, driver::FixedText& text, TextCall call,
                            const ShowText& show) {
-    state.DeviceHandle = driver.openDevice(state.DeviceIndex);
+    state.DeviceHandle = driver.openDevice(state.DeviceIndex); // QZT_OpenDevice
     if (state.DeviceHandle == driver::kNoDevice) {
         return DeviceOutcome::NoHardware;
     }
@@ -26,7 +26,7 @@ DeviceOutcome exchangeText(driver::DriverApi& driver, AcquisitionState& state,
         releaseAfterFailure(driver, state.DeviceHandle, false);
         throw;
     }
-    driver.closeDevice(state.DeviceHandle);
+    driver.closeDevice(state.DeviceHandle); // QZT_CloseDevice
     return DeviceOutcome::Done;
 }
 
@@ -35,14 +35,14 @@ DeviceOutcome exchangeText(driver::DriverApi& driver, AcquisitionState& state,
 DeviceOutcome getInformation(driver::DriverApi& driver, AcquisitionState& state,
                              const driver::AnsiCodePage& codePage, const ShowText& show) {
     return exchangeText(driver, state, codePage, state.DeviceInfo, &driver::DriverApi::getDeviceInformation,
-                        show);
+                        show); // QZT_GetDeviceInformation
 }
 
 DeviceOutcome setUserInformation(driver::DriverApi& driver, AcquisitionState& state,
                                  const driver::AnsiCodePage& codePage, const ShowText& show) {
     state.UserInfo.assign(kUserInformation);
     return exchangeText(driver, state, codePage, state.UserInfo, &driver::DriverApi::setUserInformation,
-                        show);
+                        show); // QZT_SetUserInformation
 }
 
 } // namespace xscale::acquisition

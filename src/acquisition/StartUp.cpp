@@ -10,19 +10,19 @@ DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state,
     state.SampleRate = kSampleRate;
     state.DeviceIndex = kDeviceIndex;
 
-    state.DeviceHandle = driver.openDevice(state.DeviceIndex);
+    state.DeviceHandle = driver.openDevice(state.DeviceIndex); // QZT_OpenDevice
     if (state.DeviceHandle == driver::kNoDevice) {
         return DeviceOutcome::NoHardware;
     }
     try {
         driver::passText(state.DeviceDescriptor, codePage, [&](char* text, int32_t length) {
-            return driver.getDeviceDescriptor(text, length, state.DeviceHandle);
+            return driver.getDeviceDescriptor(text, length, state.DeviceHandle); // QZT_GetDeviceDescriptor
         });
     } catch (...) {
         releaseAfterFailure(driver, state.DeviceHandle, false);
         throw;
     }
-    driver.closeDevice(state.DeviceHandle);
+    driver.closeDevice(state.DeviceHandle); // QZT_CloseDevice
 
     state.ChannelCount = channelCountFromDescriptor(state.DeviceDescriptor);
     state.SampleCount = state.ChannelCount * 1024;

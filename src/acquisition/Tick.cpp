@@ -77,25 +77,25 @@ DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
     const int32_t requested = state.LeadInCount + state.SampleCount;
     int32_t* const entries = state.RawSamples.data();
     std::fill_n(entries, requested, kNotDelivered);
-    state.DeviceHandle = driver.openDevice(state.DeviceIndex);
+    state.DeviceHandle = driver.openDevice(state.DeviceIndex); // QZT_OpenDevice
     if (state.DeviceHandle == driver::kNoDevice) {
         return DeviceOutcome::NoHardware;
     }
     int32_t result = 0;
     bool started = false;
     try {
-        driver.configure(state.SampleRate, 0, state.DeviceHandle);
-        driver.timeOut(kTimeOutMilliseconds, state.DeviceHandle);
-        driver.start(state.DeviceHandle);
+        driver.configure(state.SampleRate, 0, state.DeviceHandle); // QZT_Configure
+        driver.timeOut(kTimeOutMilliseconds, state.DeviceHandle); // QZT_TimeOut
+        driver.start(state.DeviceHandle); // QZT_Start
         started = true;
-        result = driver.dataIn(entries, requested, state.DeviceHandle);
-        driver.stop(state.DeviceHandle);
+        result = driver.dataIn(entries, requested, state.DeviceHandle); // QZT_DataIn
+        driver.stop(state.DeviceHandle); // QZT_Stop
         started = false;
     } catch (...) {
         releaseAfterFailure(driver, state.DeviceHandle, started);
         throw;
     }
-    driver.closeDevice(state.DeviceHandle);
+    driver.closeDevice(state.DeviceHandle); // QZT_CloseDevice
 
     BlockArrival& read = state.LastRead;
     read.requested = requested;

@@ -16,6 +16,7 @@ class DriverApi {
 public:
     virtual ~DriverApi() = default;
 
+    // QZT_DataIn: virtual int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) = 0;
 #define XSCALE_DRIVER_METHOD(result, name, method, parameters, arguments)                                    \
     virtual result method parameters = 0;
     QZT_DRIVER_FUNCTIONS(XSCALE_DRIVER_METHOD)

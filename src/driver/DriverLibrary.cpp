@@ -1,5 +1,7 @@
 #include "driver/DriverLibrary.h"
 
+#include "driver/DriverListText.h"
+
 #include <string_view>
 #include <type_traits>
 
@@ -15,6 +17,8 @@ namespace {
 #else
 #define XSCALE_DRIVER_CONVENTION
 #endif
+// QZT_DataIn: static_assert(std::is_same_v<decltype(&QZT_DataIn), int32_t(XSCALE_DRIVER_CONVENTION*)(
+//     int32_t* samples, int32_t count, int32_t handle)>, "QZT_DataIn is not declared in the ...");
 #define XSCALE_CHECK_CONVENTION(result, name, method, parameters, arguments)                                 \
     static_assert(std::is_same_v<decltype(&name), result(XSCALE_DRIVER_CONVENTION*) parameters>,             \
                   #name " is not declared in the library's calling convention");
@@ -25,41 +29,24 @@ QZT_DRIVER_FUNCTIONS(XSCALE_CHECK_CONVENTION)
 // Whether `arguments`, "(text, length, handle)", names the parameters of `parameters`, "(char* text,
 // int32_t length, int32_t handle)", in their order: each call below passes every argument in its place.
 constexpr bool argumentsNameParameters(std::string_view parameters, std::string_view arguments) {
-    const auto trimmed = [](std::string_view text) {
-        while (!text.empty() && text.front() == ' ') {
-            text.remove_prefix(1);
-        }
-        while (!text.empty() && text.back() == ' ') {
-            text.remove_suffix(1);
-        }
-        return text;
-    };
-    const auto isNameCharacter = [](char c) {
-        return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    };
-    parameters = trimmed(parameters.substr(1, parameters.size() - 2));
-    arguments = trimmed(arguments.substr(1, arguments.size() - 2));
-    if (parameters.empty() || arguments.empty()) {
-        return parameters.empty() && arguments.empty();
+    const std::size_t count = list::entryCount(parameters);
+    if (list::entryCount(arguments) != count) {
+        return false;
     }
-    while (true) {
-        const std::size_t parameterEnd = parameters.find(',');
-        const std::size_t argumentEnd = arguments.find(',');
-        const std::string_view parameter = trimmed(parameters.substr(0, parameterEnd));
-        std::size_t nameStart = parameter.size();
-        while (nameStart > 0 && isNameCharacter(parameter[nameStart - 1])) {
-            --nameStart;
-        }
-        if (nameStart == 0 || parameter.substr(nameStart) != trimmed(arguments.substr(0, argumentEnd))) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view name = list::declaredName(list::entry(parameters, i));
+        if (name.empty() || name != list::entry(arguments, i)) {
             return false;
         }
-        if (parameterEnd == std::string_view::npos || argumentEnd == std::string_view::npos) {
-            return parameterEnd == argumentEnd;
-        }
-        parameters.remove_prefix(parameterEnd + 1);
-        arguments.remove_prefix(argumentEnd + 1);
     }
+    return true;
 }
+static_assert(argumentsNameParameters("(int32_t count, int32_t handle)", "( count,handle )"));
+static_assert(!argumentsNameParameters("(int32_t count, int32_t handle)", "(handle, count)"));
+static_assert(!argumentsNameParameters("(int32_t count, int32_t handle)", "(count)"));
+static_assert(!argumentsNameParameters("(int32_t, int32_t handle)", "(int32_t, handle)"));
+// QZT_DataIn: static_assert(argumentsNameParameters("(int32_t* samples, int32_t count, int32_t handle)",
+//     "(samples, count, handle)"), "the arguments of QZT_DataIn in QZT_DRIVER_FUNCTIONS do not ...");
 #define XSCALE_CHECK_ARGUMENTS(result, name, method, parameters, arguments)                                  \
     static_assert(argumentsNameParameters(#parameters, #arguments),                                          \
                   "the arguments of " #name " in QZT_DRIVER_FUNCTIONS do not name its parameters in order");
@@ -106,6 +93,9 @@ template <typename Function> Function DriverLibrary::bound(Function& slot, const
     return slot;
 }
 
+// The binding's methods, each calling its library function through the address that bound() looked up:
+// QZT_DataIn: int32_t DriverLibrary::dataIn(int32_t* samples, int32_t count, int32_t handle) {
+//     return bound(dataIn_, "QZT_DataIn")(samples, count, handle); }
 #define XSCALE_DRIVER_CALL(result, name, method, parameters, arguments)                                      \
     result DriverLibrary::method parameters {                                                                \
         return bound(method##_, #name) arguments;                                                            \

@@ -38,6 +38,7 @@ public:
     // Looks for the library beside the program (programDirectory), then in the system's locations.
     explicit DriverLibrary(std::filesystem::path programDirectory);
 
+    // QZT_DataIn: int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override;
 #define XSCALE_DRIVER_METHOD(result, name, method, parameters, arguments) result method parameters override;
     QZT_DRIVER_FUNCTIONS(XSCALE_DRIVER_METHOD)
 #undef XSCALE_DRIVER_METHOD
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<SharedLibrary> library_;
 
     // Each function's address, once it has been looked up.
+    // QZT_DataIn: decltype(&QZT_DataIn) dataIn_ = nullptr;
 #define XSCALE_DRIVER_SLOT(result, name, method, parameters, arguments) decltype(&name) method##_ = nullptr;
     QZT_DRIVER_FUNCTIONS(XSCALE_DRIVER_SLOT)
 #undef XSCALE_DRIVER_SLOT

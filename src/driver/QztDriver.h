@@ -65,9 +65,32 @@
     X(int32_t, QZT_GetDeviceID, getDeviceId, (int32_t handle), (handle))                                     \
     X(int32_t, QZT_ResetDevice, resetDevice, (int32_t handle), (handle))
 // clang-format on
+//
+// Where the list is expanded and what each expansion makes of every function (each expander's comment
+// writes it out for QZT_DataIn, so that searching for a function's name finds its generated code):
+//   driver/QztDriver.h          QZT_DECLARE: the library's declaration, below
+//   driver/DriverApi.h          XSCALE_DRIVER_METHOD: the interface's pure virtual method
+//   driver/DriverLibrary.h      XSCALE_DRIVER_METHOD: the binding's method; XSCALE_DRIVER_SLOT: the
+//                               library function's address, once looked up
+//   driver/DriverLibrary.cpp    XSCALE_CHECK_CONVENTION, XSCALE_CHECK_ARGUMENTS: compile-time checks of
+//                               each row; XSCALE_DRIVER_CALL: the method that calls the library
+//   sim/Exports.cpp             QZT_SIM_EXPORT: the simulated device's exported function
+//   sim/DriverExports.cmake     reads this file's text: the exported names and their 32-bit symbols
+//   tests/sim/SimLibrary.h      XSCALE_SIM_FUNCTION: the sim tests' pointer to the function
+//   tests/sim/SimLibrary.cpp    XSCALE_BIND: its look-up in the built simulated device
+//   tests/support/QuietDriver.h       XSCALE_ANSWER_ZERO: a fake's method that answers 0
+//   tests/support/ForwardingDriver.h  XSCALE_FORWARD: a fake's method that passes the call on
+//   tests/support/RecordingDriver.h   XSCALE_RECORD: a fake's method that records the call's text
+//   tests/support/LoggingDriverLibrary.cpp  XSCALE_LOGGED: a test library's function that logs the call
+// The program calls each function through DriverApi in acquisition/, each call marked with the library's
+// name. The parameters and arguments columns are taken apart by driver/DriverListText.h, and in CMake by
+// sim/DriverExports.cmake. The binding with every expansion written out, as the compiler reads it:
+//   cmake --build --preset release --target driver_binding_expanded
+// writes build/release/expanded/DriverLibrary.cpp.
 
 extern "C" {
 
+// QZT_DataIn: QZT_EXPORT int32_t QZT_CALL QZT_DataIn(int32_t* samples, int32_t count, int32_t handle);
 #define QZT_DECLARE(result, name, method, parameters, arguments) QZT_EXPORT result QZT_CALL name parameters;
 QZT_DRIVER_FUNCTIONS(QZT_DECLARE)
 #undef QZT_DECLARE

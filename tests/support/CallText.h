@@ -2,7 +2,8 @@
 // A driver call as the fakes record it and the logging driver logs it: "QZT_DataIn(samples, 4352, 7)",
 // each number by its value and each buffer by its parameter's name.
 
-#include <algorithm>
+#include "driver/DriverListText.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,23 +17,18 @@ namespace xscale::fakes {
 // `argumentNames` is the call's arguments as the list spells them, "(samples, count, handle)".
 template <typename... Arguments>
 std::string callText(std::string_view name, std::string_view argumentNames, const Arguments&... arguments) {
-    argumentNames = argumentNames.substr(1, argumentNames.size() - 2);
     std::string text = std::string(name) + "(";
+    std::size_t index = 0;
     const auto append = [&](const auto& argument) {
-        const std::size_t comma = std::min(argumentNames.find(','), argumentNames.size());
-        std::string_view argumentName = argumentNames.substr(0, comma);
-        argumentNames.remove_prefix(std::min(comma + 1, argumentNames.size()));
-        while (argumentName.starts_with(' ')) {
-            argumentName.remove_prefix(1);
-        }
-        if (text.back() != '(') {
+        if (index > 0) {
             text += ", ";
         }
         if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(argument)>>) {
-            text += argumentName;
+            text += driver::list::entry(argumentNames, index);
         } else {
             text += std::to_string(argument);
         }
+        ++index;
     };
     (append(arguments), ...);
     return text + ")";

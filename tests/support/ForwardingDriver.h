@@ -10,6 +10,8 @@ class ForwardingDriver : public driver::DriverApi {
 public:
     explicit ForwardingDriver(driver::DriverApi& inner) : inner_(inner) {}
 
+    // QZT_DataIn: int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
+    //     return inner_.dataIn(samples, count, handle); }
 #define XSCALE_FORWARD(result, name, method, parameters, arguments)                                          \
     result method parameters override {                                                                      \
         return inner_.method arguments;                                                                      \

@@ -86,6 +86,9 @@ Answers answers;
 
 extern "C" {
 
+// QZT_DataIn: QZT_EXPORT int32_t QZT_CALL QZT_DataIn(int32_t* samples, int32_t count, int32_t handle) {
+//     log(callText("QZT_DataIn", "(samples, count, handle)", samples, count, handle));
+//     return answers.dataIn(samples, count, handle); }
 #define XSCALE_LOGGED(result, name, method, parameters, arguments)                                           \
     QZT_EXPORT result QZT_CALL name parameters {                                                             \
         log(xscale::fakes::callText(#name, #arguments, XSCALE_UNWRAP arguments));                            \

@@ -8,6 +8,8 @@ namespace xscale::fakes {
 
 class QuietDriver : public driver::DriverApi {
 public:
+    // QZT_DataIn: int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
+    //     ignore(samples, count, handle); return int32_t{}; }
 #define XSCALE_ANSWER_ZERO(result, name, method, parameters, arguments)                                      \
     result method parameters override {                                                                      \
         ignore arguments;                                                                                    \

@@ -53,6 +53,9 @@ class RecordingDriver : public ScriptedDriver {
 public:
     std::vector<std::string> calls;
 
+    // QZT_DataIn: int32_t dataIn(int32_t* samples, int32_t count, int32_t handle) override {
+    //     calls.push_back(callText("QZT_DataIn", "(samples, count, handle)", samples, count, handle));
+    //     return ScriptedDriver::dataIn(samples, count, handle); }
 #define XSCALE_RECORD(result, name, method, parameters, arguments)                                           \
     result method parameters override {                                                                      \
         calls.push_back(callText(#name, #arguments, XSCALE_UNWRAP arguments));                               \
