@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #if XSCALE_SSE2
 #include <emmintrin.h>
@@ -67,19 +68,13 @@ void convertFrames(const int32_t* raw, double* volts, int32_t samples, double fu
 }
 #endif
 
-} // namespace
-
-DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
-    if (!blockFits(state)) {
-        return DeviceOutcome::BlockRefused;
-    }
-    // Filled before the device is opened, so that the fill costs the device no time.
-    const int32_t requested = state.LeadInCount + state.SampleCount;
-    int32_t* const entries = state.RawSamples.data();
-    std::fill_n(entries, requested, kNotDelivered);
+// The device's whole call sequence for one block: open, configure, start, read `requested` entries into
+// RawSamples, stop, close. Returns the read's answer, or nothing when the open finds no device.
+std::optional<int32_t> readBlockFromDevice(driver::DriverApi& driver, AcquisitionState& state,
+                                           int32_t requested) {
     state.DeviceHandle = driver.openDevice(state.DeviceIndex); // QZT_OpenDevice
     if (state.DeviceHandle == driver::kNoDevice) {
-        return DeviceOutcome::NoHardware;
+        return std::nullopt;
     }
     int32_t result = 0;
     bool started = false;
@@ -88,7 +83,7 @@ DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
         driver.timeOut(kTimeOutMilliseconds, state.DeviceHandle); // QZT_TimeOut
         driver.start(state.DeviceHandle); // QZT_Start
         started = true;
-        result = driver.dataIn(entries, requested, state.DeviceHandle); // QZT_DataIn
+        result = driver.dataIn(state.RawSamples.data(), requested, state.DeviceHandle); // QZT_DataIn
         driver.stop(state.DeviceHandle); // QZT_Stop
         started = false;
     } catch (...) {
@@ -96,10 +91,14 @@ DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
         throw;
     }
     driver.closeDevice(state.DeviceHandle); // QZT_CloseDevice
+    return result;
+}
 
-    BlockArrival& read = state.LastRead;
+// What the read of `requested` entries, which answered `result`, left in RawSamples.
+BlockArrival arrivalOf(const AcquisitionState& state, int32_t requested, int32_t result) {
+    BlockArrival read;
     read.requested = requested;
-    const DeliveredEntries delivered = deliveredEntries(entries, requested);
+    const DeliveredEntries delivered = deliveredEntries(state.RawSamples.data(), requested);
     read.delivered = delivered.beforeFirstGap;
     read.notDelivered = delivered.notDelivered;
     read.result = result;
@@ -110,9 +109,26 @@ DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
     read.arrival = read.samplesPerChannel == blockSamples ? Arrival::Whole
                    : read.samplesPerChannel > 0           ? Arrival::Partial
                                                           : Arrival::None;
+    return read;
+}
+
+} // namespace
+
+DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
+    if (!blockFits(state)) {
+        return DeviceOutcome::BlockRefused;
+    }
+    // Filled before the device is opened, so that the fill costs the device no time.
+    const int32_t requested = state.LeadInCount + state.SampleCount;
+    std::fill_n(state.RawSamples.data(), requested, kNotDelivered);
+    const std::optional<int32_t> result = readBlockFromDevice(driver, state, requested);
+    if (!result) {
+        return DeviceOutcome::NoHardware;
+    }
+    state.LastRead = arrivalOf(state, requested, *result);
     state.FullScaleVolts = kFullScaleVolts;
-    if (read.arrival != Arrival::None) {
-        convertBlock(state, read.samplesPerChannel);
+    if (state.LastRead.arrival != Arrival::None) {
+        convertBlock(state, state.LastRead.samplesPerChannel);
     }
     return DeviceOutcome::Done;
 }

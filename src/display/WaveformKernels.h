@@ -374,13 +374,11 @@ inline StripExtent extentOf(const StripPaint& strip) {
     return extent;
 }
 
-// Paints a strip row by row, a vector of pixels at a time, so that each row's cache line is written in
-// a few stores. A row's event bits say which columns start a piece there (low half) or end one just
-// above (high half); between events every column keeps its colour, or the image where it has no piece.
-template <class V> void paintByRow(const StripPaint& strip, const StripExtent& extent) {
-    constexpr int P = V::kPixels;
+// A row's event bits say which columns start a piece there (low half) or end one just above (high half).
+// They are set up here for the rows this strip reaches, whatever an earlier strip left there, with each
+// piece's colour where it starts.
+inline void setRowEvents(const StripPaint& strip, const StripExtent& extent) {
     static_assert(kStripColumns <= 16, "a row's events hold 16 columns of starts and of ends");
-    // The events are set up here for the rows this strip reaches, whatever an earlier strip left there.
     uint32_t* const events = strip.rowEvents;
     for (int r = extent.firstRow; r <= extent.lastRow + 1; ++r) {
         events[r] = 0;
@@ -394,49 +392,80 @@ template <class V> void paintByRow(const StripPaint& strip, const StripExtent& e
             strip.startColors[piece.first * kStripColumns + j] = piece.color;
         }
     }
-    // Each column's colour and whether it is inside a piece stay in registers: lanes change by
-    // comparing their column numbers, since storing lanes one by one and loading the vector back
-    // would stall on every event.
-    constexpr int kVectors = kStripColumns / P;
-    typename V::P columns[kVectors];
-    typename V::P color[kVectors];
-    typename V::P mask[kVectors]; // all ones inside a piece
-    for (int v = 0; v < kVectors; ++v) {
-        columns[v] = V::columnNumbers(v * P);
-        color[v] = mask[v] = V::setPixels(0);
-    }
-    uint32_t insideBits = 0;
-    uint32_t* row = strip.pixels + extent.firstRow * strip.stride;
-    for (int r = extent.firstRow; r <= extent.lastRow; ++r, row += strip.stride) {
-        if (const uint32_t changed = events[r]; changed != 0) {
-            const uint32_t starts = changed & 0xffffu;
-            for (uint32_t ends = (changed >> 16) & ~starts; ends != 0; ends &= ends - 1) {
-                const typename V::P column = V::setPixels(static_cast<uint32_t>(std::countr_zero(ends)));
-                for (int v = 0; v < kVectors; ++v) {
-                    mask[v] = V::blendPixels(mask[v], V::setPixels(0), V::equalPixels(columns[v], column));
-                }
-            }
-            for (uint32_t bits = starts; bits != 0; bits &= bits - 1) {
-                const int j = std::countr_zero(bits);
-                const typename V::P column = V::setPixels(static_cast<uint32_t>(j));
-                const typename V::P startColor = V::setPixels(strip.startColors[r * kStripColumns + j]);
-                for (int v = 0; v < kVectors; ++v) {
-                    const typename V::P here = V::equalPixels(columns[v], column);
-                    mask[v] = V::blendPixels(mask[v], here, here);
-                    color[v] = V::blendPixels(color[v], startColor, here);
-                }
-            }
-            insideBits = (insideBits & ~(changed >> 16)) | starts;
+}
+
+// Each column of a strip's colour and whether it is inside a piece, kept in registers: lanes change by
+// comparing their column numbers, since storing lanes one by one and loading the vector back would stall
+// on every event.
+template <class V> class StripLanes {
+public:
+    StripLanes() {
+        for (int v = 0; v < kVectors; ++v) {
+            columns_[v] = V::columnNumbers(v * P);
+            color_[v] = mask_[v] = V::setPixels(0);
         }
+    }
+
+    // The columns of `ends` leave their pieces.
+    void end(uint32_t ends) {
+        for (; ends != 0; ends &= ends - 1) {
+            const typename V::P column = V::setPixels(static_cast<uint32_t>(std::countr_zero(ends)));
+            for (int v = 0; v < kVectors; ++v) {
+                mask_[v] = V::blendPixels(mask_[v], V::setPixels(0), V::equalPixels(columns_[v], column));
+            }
+        }
+    }
+
+    // The columns of `starts` enter pieces of the colours `rowColors` gives them.
+    void start(uint32_t starts, const uint32_t* rowColors) {
+        for (; starts != 0; starts &= starts - 1) {
+            const int j = std::countr_zero(starts);
+            const typename V::P column = V::setPixels(static_cast<uint32_t>(j));
+            const typename V::P startColor = V::setPixels(rowColors[j]);
+            for (int v = 0; v < kVectors; ++v) {
+                const typename V::P here = V::equalPixels(columns_[v], column);
+                mask_[v] = V::blendPixels(mask_[v], here, here);
+                color_[v] = V::blendPixels(color_[v], startColor, here);
+            }
+        }
+    }
+
+    // Paints the row's columns that are inside a piece, `insideBits` a bit each.
+    void paint(uint32_t* row, uint32_t insideBits) const {
         if (insideBits == (1u << kStripColumns) - 1) {
             for (int v = 0; v < kVectors; ++v) {
-                V::storePixels(row + v * P, color[v]);
+                V::storePixels(row + v * P, color_[v]);
             }
         } else if (insideBits != 0) {
             for (int v = 0; v < kVectors; ++v) {
-                V::storePixels(row + v * P, V::blendPixels(V::loadPixels(row + v * P), color[v], mask[v]));
+                V::storePixels(row + v * P, V::blendPixels(V::loadPixels(row + v * P), color_[v], mask_[v]));
             }
         }
+    }
+
+private:
+    static constexpr int P = V::kPixels;
+    static constexpr int kVectors = kStripColumns / P;
+    typename V::P columns_[kVectors];
+    typename V::P color_[kVectors];
+    typename V::P mask_[kVectors]; // all ones inside a piece
+};
+
+// Paints a strip row by row, a vector of pixels at a time, so that each row's cache line is written in
+// a few stores. Between events every column keeps its colour, or the image where it has no piece.
+template <class V> void paintByRow(const StripPaint& strip, const StripExtent& extent) {
+    setRowEvents(strip, extent);
+    StripLanes<V> lanes;
+    uint32_t insideBits = 0;
+    uint32_t* row = strip.pixels + extent.firstRow * strip.stride;
+    for (int r = extent.firstRow; r <= extent.lastRow; ++r, row += strip.stride) {
+        if (const uint32_t changed = strip.rowEvents[r]; changed != 0) {
+            const uint32_t starts = changed & 0xffffu;
+            lanes.end((changed >> 16) & ~starts);
+            lanes.start(starts, strip.startColors + r * kStripColumns);
+            insideBits = (insideBits & ~(changed >> 16)) | starts;
+        }
+        lanes.paint(row, insideBits);
     }
 }
 

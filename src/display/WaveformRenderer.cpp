@@ -146,6 +146,95 @@ int firstSampleAtOrAfter(const DeviceMapping& mapping, double edge, int low, int
     return low;
 }
 
+// For every column edge e in [0, width], the first sample whose device x is >= e.
+void findFirstSamplesAtEdges(const DeviceMapping& mapping, int width, int count, int* firstAt) {
+    for (int edge = 0, first = 0; edge <= width; ++edge) {
+        first = firstSampleAtOrAfter(mapping, edge, first, count, mapping.userXNear(edge));
+        firstAt[edge] = first;
+    }
+}
+
+// The columns [first, end) that the polyline reaches; a lone sample, its own column only.
+struct ColumnRange {
+    int first;
+    int end;
+};
+
+ColumnRange columnsReached(const int* firstAt, int width, int count) {
+    ColumnRange reached{0, 0};
+    while (reached.first < width && firstAt[reached.first + 1] == 0) {
+        ++reached.first;
+    }
+    reached.end = reached.first;
+    while (reached.end < width && firstAt[reached.end] < count) {
+        ++reached.end;
+    }
+    return reached;
+}
+
+// Finds each channel's rows in one column after another, handing the heights where segments cross the
+// edge between two columns on from the one to the next.
+class ColumnSpans {
+public:
+    // The crossings: one height a channel each, their roles swapped from column to column; minima and
+    // maxima: the kernels' own.
+    ColumnSpans(const DeviceMapping& mapping, const ColumnKernels& kernels, const ChannelBlock& block,
+                const int* firstAt, double* crossingAtLeft, double* crossingAtRight, double* minima,
+                double* maxima, int firstColumn)
+        : mapping_(mapping), kernels_(kernels), setup_(mapping.spanSetup(block.channelCount)), block_(block),
+          firstAt_(firstAt), atLeft_(crossingAtLeft), atRight_(crossingAtRight), minima_(minima),
+          maxima_(maxima), crossesLeft_(crossEdge(firstColumn, atLeft_)) {}
+
+    // The column after the one before, from firstColumn on, within the columns the polyline reaches.
+    void findRows(int column, int* firstRows, int* lastRows) {
+        const int rightEdge = column + 1;
+        const bool crossesRight = crossEdge(rightEdge, atRight_);
+        // The samples inside [column, column + 1], including one that lies exactly on the right edge.
+        const int first = firstAt_[column];
+        int end = firstAt_[rightEdge];
+        if (end < block_.samplesPerChannel && mapping_.x(end) == rightEdge) {
+            ++end;
+        }
+        // Every column of the polyline has samples or crossings, so its spans are finite.
+        kernels_.columnRows(setup_, sampleAt(first), std::max(0, end - first),
+                            crossesLeft_ ? atLeft_ : nullptr, crossesRight ? atRight_ : nullptr, minima_,
+                            maxima_, firstRows, lastRows);
+        std::swap(atLeft_, atRight_);
+        crossesLeft_ = crossesRight;
+    }
+
+private:
+    const double* sampleAt(int k) const {
+        return block_.volts + static_cast<std::ptrdiff_t>(k) * block_.channelCount;
+    }
+
+    // Whether a segment passes through the edge strictly between two samples; if so, where, per channel.
+    bool crossEdge(int edge, double* heights) const {
+        const int after = firstAt_[edge];
+        if (after == 0 || after == block_.samplesPerChannel) {
+            return false;
+        }
+        const double xBefore = mapping_.x(after - 1);
+        const double xAfter = mapping_.x(after);
+        if (xAfter == edge) {
+            return false;
+        }
+        kernels_.edgeHeights(setup_, sampleAt(after - 1), sampleAt(after), xBefore, xAfter, edge, heights);
+        return true;
+    }
+
+    const DeviceMapping& mapping_;
+    const ColumnKernels& kernels_;
+    const SpanSetup setup_;
+    const ChannelBlock& block_;
+    const int* firstAt_;
+    double* atLeft_;
+    double* atRight_;
+    double* minima_;
+    double* maxima_;
+    bool crossesLeft_;
+};
+
 } // namespace
 
 double deviceX(const PlotCoordinates& coordinates, int width, double userX) {
@@ -239,6 +328,22 @@ struct WaveformRenderer::Scratch {
         atLeast(rowEvents, height + 1);
         atLeast(startColors, height * kStripColumns);
     }
+
+    int* firstRowsOf(int j, int channels) {
+        return firstRows.data() + static_cast<std::ptrdiff_t>(j) * channels;
+    }
+    int* lastRowsOf(int j, int channels) {
+        return lastRows.data() + static_cast<std::ptrdiff_t>(j) * channels;
+    }
+
+    // The pieces of the strip's first `columns` columns, from the rows found for them.
+    void findPieces(int columns, int channels, const uint32_t* colors) {
+        for (int j = 0; j < columns; ++j) {
+            pieceCounts[j] = visiblePieces(
+                firstRowsOf(j, channels), lastRowsOf(j, channels), channels, colors,
+                pieces.data() + static_cast<std::ptrdiff_t>(j) * piecesPerColumn, takenRows.data());
+        }
+    }
 };
 
 WaveformRenderer::WaveformRenderer(RendererPath path)
@@ -251,8 +356,8 @@ WaveformRenderer& WaveformRenderer::operator=(WaveformRenderer&&) noexcept = def
 void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
                               const uint32_t* colors) {
     const int channels = block.channelCount;
-    const int count = block.samplesPerChannel;
-    if (!isDrawable(view) || channels <= 0 || count < 1 || !(coordinates.left < coordinates.right)) {
+    if (!isDrawable(view) || channels <= 0 || block.samplesPerChannel < 1 ||
+        !(coordinates.left < coordinates.right)) {
         return;
     }
     if (!scratch_) {
@@ -261,77 +366,27 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
     Scratch& scratch = *scratch_;
     scratch.fit(view.width, view.height, channels);
     const DeviceMapping mapping(coordinates, view);
-    const SpanSetup setup = mapping.spanSetup(channels);
-    const ColumnKernels& kernels = kernelsOf(path_);
-    const int width = view.width;
-
     int* const firstAt = scratch.firstSampleAtEdge.data();
-    for (int edge = 0, first = 0; edge <= width; ++edge) {
-        first = firstSampleAtOrAfter(mapping, edge, first, count, mapping.userXNear(edge));
-        firstAt[edge] = first;
+    findFirstSamplesAtEdges(mapping, view.width, block.samplesPerChannel, firstAt);
+    const ColumnRange reached = columnsReached(firstAt, view.width, block.samplesPerChannel);
+    if (reached.first == reached.end) {
+        return;
     }
-
-    const auto sampleAt = [&](int k) { return block.volts + static_cast<std::ptrdiff_t>(k) * channels; };
-    // Whether a segment passes through the edge strictly between two samples; if so, where, per channel.
-    const auto crossEdge = [&](int edge, double* heights) {
-        const int after = firstAt[edge];
-        if (after == 0 || after == count) {
-            return false;
-        }
-        const double xBefore = mapping.x(after - 1);
-        const double xAfter = mapping.x(after);
-        if (xAfter == edge) {
-            return false;
-        }
-        kernels.edgeHeights(setup, sampleAt(after - 1), sampleAt(after), xBefore, xAfter, edge, heights);
-        return true;
-    };
-
-    // The polyline reaches columns [firstColumn, endColumn); a lone sample, its own column only.
-    int firstColumn = 0;
-    while (firstColumn < width && firstAt[firstColumn + 1] == 0) {
-        ++firstColumn;
-    }
-    int endColumn = firstColumn;
-    while (endColumn < width && firstAt[endColumn] < count) {
-        ++endColumn;
-    }
-
-    double* crossingAtLeft = scratch.crossingAtLeft.data();
-    double* crossingAtRight = scratch.crossingAtRight.data();
-    bool crossesLeft = firstColumn < endColumn && crossEdge(firstColumn, crossingAtLeft);
+    const ColumnKernels& kernels = kernelsOf(path_);
+    ColumnSpans spans(mapping, kernels, block, firstAt, scratch.crossingAtLeft.data(),
+                      scratch.crossingAtRight.data(), scratch.minima.data(), scratch.maxima.data(),
+                      reached.first);
     // Spans are found for a strip of columns as wide as a cache line of pixels, then painted, so that the
     // pixels' cache lines are not pushed out by the samples between one column and the next.
-    for (int stripStart = firstColumn; stripStart < endColumn; stripStart += kStripColumns) {
-        const int stripEnd = std::min(endColumn, stripStart + kStripColumns);
+    for (int stripStart = reached.first; stripStart < reached.end; stripStart += kStripColumns) {
+        const int stripEnd = std::min(reached.end, stripStart + kStripColumns);
         for (int column = stripStart; column < stripEnd; ++column) {
-            const int rightEdge = column + 1;
-            const bool crossesRight = crossEdge(rightEdge, crossingAtRight);
-            // The samples inside [column, column + 1], including one that lies exactly on the right edge.
-            const int first = firstAt[column];
-            int end = firstAt[rightEdge];
-            if (end < count && mapping.x(end) == rightEdge) {
-                ++end;
-            }
-            // Every column of the polyline has samples or crossings, so its spans are finite.
-            const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(column - stripStart) * channels;
-            kernels.columnRows(
-                setup, sampleAt(first), std::max(0, end - first), crossesLeft ? crossingAtLeft : nullptr,
-                crossesRight ? crossingAtRight : nullptr, scratch.minima.data(), scratch.maxima.data(),
-                scratch.firstRows.data() + offset, scratch.lastRows.data() + offset);
-            std::swap(crossingAtLeft, crossingAtRight);
-            crossesLeft = crossesRight;
+            spans.findRows(column, scratch.firstRowsOf(column - stripStart, channels),
+                           scratch.lastRowsOf(column - stripStart, channels));
         }
-        for (int column = stripStart; column < stripEnd; ++column) {
-            const int j = column - stripStart;
-            const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(j) * channels;
-            scratch.pieceCounts[j] = visiblePieces(
-                scratch.firstRows.data() + offset, scratch.lastRows.data() + offset, channels, colors,
-                scratch.pieces.data() + static_cast<std::ptrdiff_t>(j) * scratch.piecesPerColumn,
-                scratch.takenRows.data());
-        }
+        scratch.findPieces(stripEnd - stripStart, channels, colors);
         kernels.paintStrip(StripPaint{view.pixels + stripStart, view.stride, stripEnd - stripStart,
-                                      stripStart + kStripColumns <= width, scratch.pieces.data(),
+                                      stripStart + kStripColumns <= view.width, scratch.pieces.data(),
                                       scratch.pieceCounts, scratch.piecesPerColumn, scratch.rowEvents.data(),
                                       scratch.startColors.data()});
     }

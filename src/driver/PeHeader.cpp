@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace xscale::driver {
 
@@ -39,69 +40,74 @@ bool readAt(const std::string& bytes, uint64_t offset, int count, uint32_t& valu
     return true;
 }
 
-} // namespace
+// Where a PE file's headers say its sections and its import directory are.
+struct ImportLayout {
+    uint64_t sectionTable = 0;
+    uint32_t sections = 0;
+    uint32_t importsAddress = 0; // in the loaded image
+};
 
-std::vector<std::string> peImports(const std::filesystem::path& file) {
-    const std::string bytes = fileBytes(file);
+// Nothing for a file that is no PE file or has no import directory.
+std::optional<ImportLayout> importLayout(const std::string& bytes) {
     uint32_t pe = 0;
     uint32_t signature = 0;
     if (bytes.size() < 64 || bytes.compare(0, 2, "MZ") != 0 || !readAt(bytes, 0x3C, 4, pe) ||
         !readAt(bytes, pe, 4, signature) || signature != 0x00004550) {
-        return {};
+        return std::nullopt;
     }
     // The file header: the number of sections and the optional header's size; then the optional header,
     // whose data directories start at 96 (PE32) or 112 (PE32+), the import directory second among them.
     const uint64_t optional = uint64_t{pe} + 24;
-    uint32_t sections = 0;
+    ImportLayout layout;
     uint32_t optionalSize = 0;
     uint32_t magic = 0;
-    if (!readAt(bytes, pe + 6, 2, sections) || !readAt(bytes, pe + 20, 2, optionalSize) ||
+    if (!readAt(bytes, pe + 6, 2, layout.sections) || !readAt(bytes, pe + 20, 2, optionalSize) ||
         !readAt(bytes, optional, 2, magic) || (magic != 0x10B && magic != 0x20B)) {
-        return {};
+        return std::nullopt;
     }
     const uint64_t directories = optional + (magic == 0x10B ? 96 : 112);
     uint32_t directoryCount = 0;
-    uint32_t importsAddress = 0;
     if (!readAt(bytes, directories - 4, 4, directoryCount) || directoryCount < 2 ||
-        !readAt(bytes, directories + 8, 4, importsAddress) || importsAddress == 0) {
-        return {};
+        !readAt(bytes, directories + 8, 4, layout.importsAddress) || layout.importsAddress == 0) {
+        return std::nullopt;
     }
-    // An address in the loaded image, as an offset in the file: through the section that holds it.
-    const uint64_t sectionTable = optional + optionalSize;
-    const auto offsetOf = [&](uint32_t address, uint64_t& offset) {
-        for (uint32_t i = 0; i < sections; ++i) {
-            const uint64_t section = sectionTable + uint64_t{i} * 40;
-            uint32_t virtualSize = 0;
-            uint32_t virtualAddress = 0;
-            uint32_t rawSize = 0;
-            uint32_t rawOffset = 0;
-            if (!readAt(bytes, section + 8, 4, virtualSize) ||
-                !readAt(bytes, section + 12, 4, virtualAddress) || !readAt(bytes, section + 16, 4, rawSize) ||
-                !readAt(bytes, section + 20, 4, rawOffset)) {
-                return false;
-            }
-            if (address >= virtualAddress && address - virtualAddress < std::max(virtualSize, rawSize)) {
-                offset = uint64_t{rawOffset} + (address - virtualAddress);
-                return offset < bytes.size();
-            }
+    layout.sectionTable = optional + optionalSize;
+    return layout;
+}
+
+// An address in the loaded image, as an offset in the file: through the section that holds it.
+bool fileOffsetOf(const std::string& bytes, const ImportLayout& layout, uint32_t address, uint64_t& offset) {
+    for (uint32_t i = 0; i < layout.sections; ++i) {
+        const uint64_t section = layout.sectionTable + uint64_t{i} * 40;
+        uint32_t virtualSize = 0;
+        uint32_t virtualAddress = 0;
+        uint32_t rawSize = 0;
+        uint32_t rawOffset = 0;
+        if (!readAt(bytes, section + 8, 4, virtualSize) || !readAt(bytes, section + 12, 4, virtualAddress) ||
+            !readAt(bytes, section + 16, 4, rawSize) || !readAt(bytes, section + 20, 4, rawOffset)) {
+            return false;
         }
-        return false;
-    };
-    // One 20-byte descriptor a library, the name's address at 12, up to one that is all zeros; each name
-    // ends at its NUL. A name longer than a path can be ends the list, as does a count beyond any
-    // library's: a damaged file's.
+        if (address >= virtualAddress && address - virtualAddress < std::max(virtualSize, rawSize)) {
+            offset = uint64_t{rawOffset} + (address - virtualAddress);
+            return offset < bytes.size();
+        }
+    }
+    return false;
+}
+
+// One 20-byte descriptor a library from `descriptor` on, the name's address at 12, up to one that is all
+// zeros; each name ends at its NUL. A name longer than a path can be ends the list, as does a count beyond
+// any library's: a damaged file's.
+std::vector<std::string> importedNames(const std::string& bytes, const ImportLayout& layout,
+                                       uint64_t descriptor) {
     constexpr std::size_t kLongestName = 260;
     constexpr std::size_t kMostLibraries = 1024;
     std::vector<std::string> names;
-    uint64_t descriptor = 0;
-    if (!offsetOf(importsAddress, descriptor)) {
-        return {};
-    }
     for (; names.size() < kMostLibraries; descriptor += 20) {
         uint32_t nameAddress = 0;
         uint64_t name = 0;
         if (!readAt(bytes, descriptor + 12, 4, nameAddress) || nameAddress == 0 ||
-            !offsetOf(nameAddress, name)) {
+            !fileOffsetOf(bytes, layout, nameAddress, name)) {
             return names;
         }
         const std::size_t start = static_cast<std::size_t>(name);
@@ -112,6 +118,18 @@ std::vector<std::string> peImports(const std::filesystem::path& file) {
         names.push_back(bytes.substr(start, end - start));
     }
     return names;
+}
+
+} // namespace
+
+std::vector<std::string> peImports(const std::filesystem::path& file) {
+    const std::string bytes = fileBytes(file);
+    const std::optional<ImportLayout> layout = importLayout(bytes);
+    uint64_t descriptor = 0;
+    if (!layout || !fileOffsetOf(bytes, *layout, layout->importsAddress, descriptor)) {
+        return {};
+    }
+    return importedNames(bytes, *layout, descriptor);
 }
 
 PeMachine peMachine(const std::filesystem::path& file) {

@@ -22,6 +22,15 @@ constexpr int kSwatchFrame = 13;
 constexpr int kSwatchFill = 9;
 constexpr int kSwatchSpace = 4;
 
+int devicePixels(int logical, qreal ratio) {
+    return static_cast<int>(std::lround(logical * ratio));
+}
+
+// Whole logical pixels, so that the panel's image maps onto device pixels one to one.
+int wholeLogical(int devicePixels, qreal ratio) {
+    return static_cast<int>(std::ceil(devicePixels / ratio));
+}
+
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
@@ -107,51 +116,61 @@ void PlotReadout::paintCursor(QPainter& painter, const QImage& picture) {
 
 QRect PlotReadout::layOutPanel(const QFont& font, qreal ratio, QSize plot, int cursorX, QPoint pointer,
                                int reserved) {
-    const auto device = [ratio](int logical) { return static_cast<int>(std::lround(logical * ratio)); };
-    // Whole logical pixels, so that the panel's image maps onto device pixels one to one.
-    const auto logical = [ratio](int devicePixels) {
-        return static_cast<int>(std::ceil(devicePixels / ratio));
-    };
     const bool newCells = text_.setFont(font, ratio, kSwatchFrame + 2);
-    const int padding = device(kPadding);
-    const QPoint lines(device(kPadding + kSwatchFrame + kSwatchSpace), padding); // where they start
-    const int height = device(logical(2 * padding + static_cast<int>(lines_.size()) * text_.lineHeight()));
-    const auto channels = static_cast<std::size_t>(lines_.size() - 1);
-    // Only the characters that changed are drawn, while the panel's layout holds; it keeps its width while
-    // the values in it need no more, and is laid out anew when it must grow or change.
-    bool holds = !newCells && panel_.height() == height &&
-                 std::equal(colours_.begin(), colours_.begin() + channels, panelColours_.begin());
-    if (holds) {
-        holds = lines.x() + text_.draw(panel_, lines, lines_) + padding <= panel_.width();
+    const int padding = devicePixels(kPadding, ratio);
+    const QPoint lines(devicePixels(kPadding + kSwatchFrame + kSwatchSpace, ratio), padding); // their start
+    const int height = devicePixels(
+        wholeLogical(2 * padding + static_cast<int>(lines_.size()) * text_.lineHeight(), ratio), ratio);
+    if (newCells || !redrawInPlace(lines, padding, height)) {
+        drawAnew(ratio, lines, padding, height);
     }
-    if (!holds) {
-        int textWidth = 0;
-        for (const QString& line : lines_) {
-            textWidth = std::max(textWidth, text_.width(line));
-        }
-        const QSize size(device(logical(lines.x() + textWidth + padding)), height);
-        panel_ = QImage(size, QImage::Format_RGB32);
-        panel_.setDevicePixelRatio(ratio);
-        panel_.fill(QColor(0x40, 0x40, 0x40));
-        QPainter layout(&panel_);
-        layout.fillRect(QRect(QPoint(1, 1), panel_.deviceIndependentSize().toSize() - QSize(2, 2)),
-                        Qt::white);
-        for (std::size_t c = 0; c < channels; ++c) {
-            // The channel's colour framed by the plot's background, as its box's key shows it.
-            const QPointF centre(kPadding + kSwatchFrame / 2.0,
-                                 (padding + (static_cast<int>(c) + 1.5) * text_.lineHeight()) / ratio);
-            const auto square = [&centre](int side) {
-                return QRectF(centre - QPointF(side, side) / 2, QSizeF(side, side));
-            };
-            layout.fillRect(square(kSwatchFrame), QColor::fromRgb(PlotSurface::kBackground));
-            layout.fillRect(square(kSwatchFill), QColor::fromRgb(colours_[c]));
-        }
-        layout.end();
-        std::copy(colours_.begin(), colours_.end(), panelColours_.begin());
-        text_.forget();
-        text_.draw(panel_, lines, lines_);
-    }
+    return placeBesideCursor(plot, cursorX, pointer, reserved);
+}
 
+std::size_t PlotReadout::channelLines() const {
+    return static_cast<std::size_t>(lines_.size() - 1);
+}
+
+// Only the characters that changed are drawn, while the panel's layout holds; it keeps its width while
+// the values in it need no more, and is laid out anew when it must grow or change.
+bool PlotReadout::redrawInPlace(QPoint lines, int padding, int height) {
+    return panel_.height() == height &&
+           std::equal(colours_.begin(), colours_.begin() + channelLines(), panelColours_.begin()) &&
+           lines.x() + text_.draw(panel_, lines, lines_) + padding <= panel_.width();
+}
+
+void PlotReadout::drawAnew(qreal ratio, QPoint lines, int padding, int height) {
+    int textWidth = 0;
+    for (const QString& line : lines_) {
+        textWidth = std::max(textWidth, text_.width(line));
+    }
+    const QSize size(devicePixels(wholeLogical(lines.x() + textWidth + padding, ratio), ratio), height);
+    panel_ = QImage(size, QImage::Format_RGB32);
+    panel_.setDevicePixelRatio(ratio);
+    panel_.fill(QColor(0x40, 0x40, 0x40));
+    QPainter layout(&panel_);
+    layout.fillRect(QRect(QPoint(1, 1), panel_.deviceIndependentSize().toSize() - QSize(2, 2)), Qt::white);
+    paintSwatches(layout, ratio, padding);
+    layout.end();
+    std::copy(colours_.begin(), colours_.end(), panelColours_.begin());
+    text_.forget();
+    text_.draw(panel_, lines, lines_);
+}
+
+void PlotReadout::paintSwatches(QPainter& layout, qreal ratio, int padding) const {
+    for (std::size_t c = 0; c < channelLines(); ++c) {
+        // The channel's colour framed by the plot's background, as its box's key shows it.
+        const QPointF centre(kPadding + kSwatchFrame / 2.0,
+                             (padding + (static_cast<int>(c) + 1.5) * text_.lineHeight()) / ratio);
+        const auto square = [&centre](int side) {
+            return QRectF(centre - QPointF(side, side) / 2, QSizeF(side, side));
+        };
+        layout.fillRect(square(kSwatchFrame), QColor::fromRgb(PlotSurface::kBackground));
+        layout.fillRect(square(kSwatchFill), QColor::fromRgb(colours_[c]));
+    }
+}
+
+QRect PlotReadout::placeBesideCursor(QSize plot, int cursorX, QPoint pointer, int reserved) {
     const QSize shown = panel_.deviceIndependentSize().toSize();
     const display::PanelPlace place =
         display::placePanelBesideCursor(plot.width(), plot.height(), cursorX, pointer.x(), pointer.y(),

@@ -41,6 +41,15 @@ public:
     void paintPanel(QPainter& painter) const;
 
 private:
+    std::size_t channelLines() const;
+    // Draws the lines that changed into the panel as it stands; false, with the panel left as it may
+    // be, when its layout does not hold them.
+    bool redrawInPlace(QPoint lines, int padding, int height);
+    // The panel, `height` device pixels high and as wide as its lines need: frame, swatches and lines.
+    void drawAnew(qreal ratio, QPoint lines, int padding, int height);
+    void paintSwatches(QPainter& layout, qreal ratio, int padding) const;
+    QRect placeBesideCursor(QSize plot, int cursorX, QPoint pointer, int reserved);
+
     int column_ = 0;
     QStringList lines_;
     std::array<acquisition::Colour, acquisition::kMaxChannels> colours_{};
