@@ -149,8 +149,12 @@ void PlotSurface::moveCursor(std::optional<int> column) {
 }
 
 // Device columns: at 200 % the cursor reads each of the two that a logical pixel covers.
+bool PlotSurface::liesOnThePlot(QPointF at) const {
+    return at.x() >= 0 && at.x() < width() && at.y() >= 0 && at.y() < height();
+}
+
 void PlotSurface::followPointer(QPointF at) {
-    if (at.x() < 0 || at.x() >= width() || at.y() < 0 || at.y() >= height()) {
+    if (!liesOnThePlot(at)) {
         pointerLeft();
         return;
     }
@@ -213,10 +217,9 @@ bool PlotSurface::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
         const auto* move = static_cast<const QMouseEvent*>(event);
         const QPointF at = fromWindow(move->scenePosition());
-        const bool onPlot = at.x() >= 0 && at.x() < width() && at.y() >= 0 && at.y() < height();
         const bool plain = move->buttons() == Qt::NoButton && QWidget::mouseGrabber() == nullptr &&
                            QApplication::activePopupWidget() == nullptr;
-        if (onPlot && plain && window()->childAt(move->scenePosition().toPoint()) == nullptr) {
+        if (liesOnThePlot(at) && plain && window()->childAt(move->scenePosition().toPoint()) == nullptr) {
             followsWindowMove_ = true;
             followPointer(at);
             return true;

@@ -87,6 +87,8 @@ private:
     // device column under it while it is on the plot, and away when it is not.
     void followPointer(QPointF at);
     void pointerLeft();
+    // Whether a logical point, its fraction kept, lies on one of the plot's pixels.
+    bool liesOnThePlot(QPointF at) const;
     // A point of the window (its top-level widget) in the plot's coordinates.
     QPointF fromWindow(QPointF inWindow) const;
     // Whether Qt gives a move at this point of the window to the plot.
