@@ -68,9 +68,13 @@ QString timeLine(const display::ColumnReading& reading) {
     return text("时间 %1 s，无采样").arg(seconds);
 }
 
-QString channelLine(const display::ColumnReading& reading, int channel) {
+QString channelLine(const display::ColumnReading& reading, int channel, bool hidden) {
     static const QString kBetween = text(" … ");
+    static const QString kHidden = text("已隐藏");
     const QString& name = channelName(channel);
+    if (hidden) {
+        return name + kHidden;
+    }
     if (reading.holds == display::ColumnHolds::NoLine) {
         return name + QChar(0x2014);
     }
@@ -83,14 +87,15 @@ QString channelLine(const display::ColumnReading& reading, int channel) {
 } // namespace
 
 void PlotReadout::read(const display::PlotCoordinates& coordinates, int width,
-                       const display::ChannelBlock& block, const acquisition::Colour* colours, int column) {
+                       const display::ChannelBlock& block, const acquisition::Colour* colours, int column,
+                       display::HiddenChannels hidden) {
     const display::ColumnReading reading = display::readColumn(coordinates, width, block, column);
     const int channels = std::min(block.channelCount, acquisition::kMaxChannels);
     column_ = column;
     lines_.clear();
     lines_.append(timeLine(reading));
     for (int c = 0; c < channels; ++c) {
-        lines_.append(channelLine(reading, c));
+        lines_.append(channelLine(reading, c, (hidden >> c & 1u) != 0));
         colours_[static_cast<std::size_t>(c)] = colours[c];
     }
 }

@@ -23,9 +23,10 @@ public:
     // Not a channel colour, and not the plot's background.
     static constexpr acquisition::Colour kCursor = 0xffff8c00;
 
-    // Reads `column` of the block as it was drawn across `width` device columns.
+    // Reads `column` of the block as it was drawn across `width` device columns; a hidden channel's line
+    // says that it is hidden.
     void read(const display::PlotCoordinates& coordinates, int width, const display::ChannelBlock& block,
-              const acquisition::Colour* colours, int column);
+              const acquisition::Colour* colours, int column, display::HiddenChannels hidden);
 
     // The time first, then a line a channel.
     const QStringList& lines() const { return lines_; }

@@ -6,6 +6,7 @@
 #include "acquisition/AcquisitionState.h"
 #include "display/ChannelColours.h"
 #include "display/PlotCoordinates.h"
+#include "display/PlotView.h"
 #include "display/WaveformRenderer.h"
 #include "ui/PlotReadout.h"
 
@@ -17,6 +18,7 @@
 
 #include <optional>
 
+class QMenu;
 class QPainter;
 
 namespace xscale::ui {
@@ -33,9 +35,35 @@ public:
 
     explicit PlotSurface(QWidget* parent = nullptr);
 
-    // Also tells assistive technology what the plot now spans.
+    // The whole block in the range typed. Also tells assistive technology what the plot now spans. A
+    // view in time or volts stays; the picture changes with the next block drawn or view changed.
     void setCoordinates(const display::PlotCoordinates& coordinates);
-    const display::PlotCoordinates& coordinates() const { return coordinates_; }
+    const display::PlotCoordinates& coordinates() const { return view_.whole(); }
+    // What the picture shows of the block, and in which volts: the coordinates, or a part of them.
+    const display::PlotView& view() const { return view_; }
+    display::PlotCoordinates shownCoordinates() const { return view_.shown(); }
+
+    // The view's changes, each redrawing the last block drawn at once. In time: the wheel, +, -, a drag
+    // and Shift+wheel; 0 and a double click show the whole block. In volts: Ctrl+wheel, and F fits the
+    // shown channels' samples.
+    void zoomTime(double anchor, double factor);
+    void panTime(double samples);
+    void showWholeBlock();
+    void zoomVolts(double anchor, double factor);
+    void fitVolts();
+    void endVoltsZoom();
+
+    // Channels whose line is not drawn; the readout says so. Redraws the last block at once.
+    void setChannelShown(int channel, bool shown);
+    bool channelShown(int channel) const;
+    display::HiddenChannels hiddenChannels() const { return hidden_; }
+
+    // Redraws the last block drawn in the view as it now is, as when it came.
+    void redrawBlock();
+
+    // Whether the window holds the display; the menu offers the other.
+    void setHeld(bool held);
+    bool held() const { return held_; }
 
     void setPersistentDrawing(bool on);
     bool persistentDrawing() const { return persistent_; }
@@ -52,7 +80,9 @@ public:
     // the same panel for as long as the window lives.
     void setNotice(const QString& text);
     void setRunNotice(const QString& text);
-    // All the panel says: the run's notice, then the block's.
+    // While the display is held: between the run's notice and the block's.
+    void setHoldNotice(const QString& text);
+    // All the panel says: the run's notice, the hold's, then the block's.
     const QString& notice() const { return notice_; }
 
     // The cursor: over the plot while the pointer is, moved by Left, Right, Home and End while the plot
@@ -64,12 +94,32 @@ public:
     // Where the readout's panel was last painted; empty while none is.
     QRect readoutPanel() const { return readoutPanel_; }
 
+    // What the corner label says while the view differs from the whole block in the range typed; empty
+    // otherwise. Where it was last painted.
+    QString viewLabel() const;
+    QRect viewLabelPanel() const { return viewLabelPanel_; }
+
+    // The context menu, made anew with the actions as they now stand; shown by the right button, the Menu
+    // key and Shift+F10.
+    QMenu* makeContextMenu();
+
+signals:
+    // Space, or the menu: the display is to be held, or to go on.
+    void holdToggleRequested();
+    // The menu showed or hid a channel.
+    void channelShownChanged(int channel, bool shown);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // Watches the window's own moves for the ones that Qt gives the window though they lie on the plot.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -97,9 +147,27 @@ private:
     void readCursorColumn();
 
     void showNotices();
+    // After a change of view: the picture, the cursor's reading, the description.
+    void viewChanged();
+    // Runs a change on the view, and what follows a change if it made one.
+    template <typename Change> void changeView(Change&& change);
+    // The user x and y at a logical point of the plot, in the view shown.
+    double userXAt(double x) const;
+    double userYAt(double y) const;
+    // Where +, - and the menu zoom about: the cursor's column, else the middle of the view.
+    double zoomAnchor() const;
+    void showContextMenu(QPoint global);
+    void paintViewLabel(QPainter& painter);
 
-    display::PlotCoordinates coordinates_;
+    display::PlotView view_;
+    display::HiddenChannels hidden_ = 0;
+    bool held_ = false;
+    // A drag with the left button: where it began (logical x) and the view's left edge then.
+    std::optional<double> dragFrom_;
+    double dragViewLeft_ = 0.0;
+    QRect viewLabelPanel_;
     QString runNotice_;
+    QString holdNotice_;
     QString blockNotice_;
     QString notice_;
     bool persistent_ = false;

@@ -188,6 +188,7 @@ void XScale::createControls() {
     // block takes longer than the interval, so every late start would be time the device waits.
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &XScale::onTimer);
+    connect(Picture1, &PlotSurface::holdToggleRequested, this, &XScale::toggleHold);
     connect(SetTimeLength, &QPushButton::clicked, this, &XScale::onSetTimeLength);
     connect(SetYScale, &QPushButton::clicked, this, &XScale::onSetYScale);
     connect(GetInformation, &QPushButton::clicked, this, &XScale::onGetInformation);
@@ -254,7 +255,7 @@ void XScale::closeEvent(QCloseEvent* event) {
 }
 
 void XScale::onTimer() {
-    if (ended_ || boxShown_ || closing_ || ticking_) {
+    if (ended_ || boxShown_ || closing_ || ticking_ || held_) {
         return;
     }
     // A long read holds the thread for seconds, and the timer, overdue by then, starts this tick before
@@ -265,7 +266,7 @@ void XScale::onTimer() {
     ticking_ = true;
     QCoreApplication::processEvents();
     ticking_ = false;
-    if (ended_ || boxShown_ || closing_) {
+    if (ended_ || boxShown_ || closing_ || held_) {
         return;
     }
     withDriver([this] {
@@ -328,13 +329,69 @@ void XScale::showBlock() {
     }
 }
 
+void XScale::toggleHold() {
+    if (held_) {
+        resumeDisplay();
+    } else {
+        holdDisplay();
+    }
+}
+
+void XScale::holdDisplay() {
+    if (held_ || ended_ || closing_) {
+        return;
+    }
+    held_ = true;
+    ticksBeforeHold_ = Timer1->isActive();
+    Timer1->stop();
+    heldSince_ = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    Picture1->setHeld(true);
+    showHoldNotice();
+}
+
+void XScale::resumeDisplay() {
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    if (sampleCountAfterHold_) {
+        state_.SampleCount = *sampleCountAfterHold_;
+        sampleCountAfterHold_.reset();
+        Picture1->setCoordinates(display::plotCoordinates(state_));
+        Picture1->showWholeBlock();
+    }
+    Picture1->setHeld(false);
+    Picture1->setHoldNotice(QString());
+    if (ticksBeforeHold_ && !ended_ && !closing_) {
+        Timer1->start();
+    }
+}
+
+void XScale::showHoldNotice() {
+    QString notice = text("显示已暂停（自 %1 起）：图、平均值和读数停在暂停时的一块数据上，不再读取设备。"
+                          "按空格键或在右键菜单中选“继续显示”继续。")
+                         .arg(heldSince_);
+    if (sampleCountAfterHold_) {
+        notice += text("\nX轴时间“%1”秒将从继续后的第一块数据起使用。").arg(quoted(spanTypedDuringHold_));
+    }
+    Picture1->setHoldNotice(notice);
+}
+
 void XScale::onSetTimeLength() {
     const QString typed = TimeLength->text();
     const TimeSpanResult result = sampleCountForTimeSpan(typed.trimmed().toStdString(), state_);
     switch (result.verdict) {
     case TimeSpanVerdict::Accepted:
+        if (held_) {
+            // The held block stays as it came, in the span it was read with.
+            sampleCountAfterHold_ = result.sampleCount;
+            spanTypedDuringHold_ = typed.trimmed();
+            showHoldNotice();
+            return;
+        }
         state_.SampleCount = result.sampleCount;
         Picture1->setCoordinates(display::plotCoordinates(state_));
+        Picture1->showWholeBlock();
         return;
     case TimeSpanVerdict::NotANumber:
         inform(text("X轴时间“%1”不是数字。\n请输入以秒为单位的十进制数，例如 0.1 或 1e-2（小数点用“.”）。")
@@ -365,6 +422,10 @@ void XScale::onSetYScale() {
     case RangeVerdict::Accepted:
         state_.YRange = result.yRange;
         Picture1->setCoordinates(display::plotCoordinates(state_));
+        Picture1->endVoltsZoom();
+        if (held_) {
+            Picture1->redrawBlock();
+        }
         return;
     case RangeVerdict::NotANumber:
         inform(text("Y轴范围“%1”不是数字。\n请输入以伏特为单位的正数，例如 5 或 2.5（小数点用“.”）。")

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -42,6 +43,12 @@ public:
 
     const acquisition::AcquisitionState& state() const { return state_; }
 
+    // Held, no tick opens the device, and the plot, the means, the tooltips and the readout stay on the
+    // last block; a range applied redraws it at once, a time span applied waits for the first block after.
+    bool displayHeld() const { return held_; }
+    void holdDisplay();
+    void resumeDisplay();
+
     // The controls, by the names the window's users and tests know them by.
     ChannelBox* Value(int index) const { return values_.at(static_cast<std::size_t>(index)); }
     QPushButton* SetTimeLength = nullptr;
@@ -72,6 +79,8 @@ private:
     // Draws what the last read delivered, or keeps the last block and says that nothing came.
     void showArrival();
     void showBlock();
+    void toggleHold();
+    void showHoldNotice();
     void onSetTimeLength();
     void onSetYScale();
     void onGetInformation();
@@ -98,6 +107,13 @@ private:
     // Set while a tick takes the input that queued behind the last one, so that none starts inside it.
     bool ticking_ = false;
     bool ended_ = false;
+    bool held_ = false;
+    // Whether ticks ran when the display was held, so that they run again once it goes on.
+    bool ticksBeforeHold_ = false;
+    QString heldSince_;
+    // A time span applied while held: its entries, and as typed.
+    std::optional<int32_t> sampleCountAfterHold_;
+    QString spanTypedDuringHold_;
     // When the reads began to deliver nothing; empty while they deliver.
     QString noDataSince_;
     // The box whose tooltip shows its channel's statistics, refreshed with each block; null while none.
