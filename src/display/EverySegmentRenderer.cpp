@@ -79,9 +79,12 @@ void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, 
 }
 
 void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
-                        const uint32_t* colors) {
+                        const uint32_t* colors, HiddenChannels hidden) {
     const int channels = block.channelCount;
     for (int channel = 0; channel < channels; ++channel) {
+        if (channel < 32 && ((hidden >> channel) & 1u) != 0) {
+            continue;
+        }
         if (block.samplesPerChannel == 1) {
             const double volts = block.volts[channel];
             drawSegment(view, coordinates, 0, volts, 0, volts, colors[channel]);

@@ -92,6 +92,16 @@ int visiblePieces(const int* firstRow, const int* lastRow, int channels, const u
     return count;
 }
 
+// Empties the spans of the hidden channels among the first 32.
+void hideSpans(int* firstRow, int* lastRow, int channels, HiddenChannels hidden) {
+    for (int channel = 0; channel < std::min(channels, 32); ++channel) {
+        if ((hidden & (1u << channel)) != 0) {
+            firstRow[channel] = 0;
+            lastRow[channel] = -1;
+        }
+    }
+}
+
 bool isDrawable(const PixelView& view) {
     return view.pixels != nullptr && view.width > 0 && view.height > 0;
 }
@@ -336,9 +346,13 @@ struct WaveformRenderer::Scratch {
         return lastRows.data() + static_cast<std::ptrdiff_t>(j) * channels;
     }
 
-    // The pieces of the strip's first `columns` columns, from the rows found for them.
-    void findPieces(int columns, int channels, const uint32_t* colors) {
+    // The pieces of the strip's first `columns` columns, from the rows found for them; a hidden
+    // channel's span is emptied first, so that it leaves its rows to the channels below it.
+    void findPieces(int columns, int channels, const uint32_t* colors, HiddenChannels hidden) {
         for (int j = 0; j < columns; ++j) {
+            if (hidden != 0) {
+                hideSpans(firstRowsOf(j, channels), lastRowsOf(j, channels), channels, hidden);
+            }
             pieceCounts[j] = visiblePieces(
                 firstRowsOf(j, channels), lastRowsOf(j, channels), channels, colors,
                 pieces.data() + static_cast<std::ptrdiff_t>(j) * piecesPerColumn, takenRows.data());
@@ -354,7 +368,7 @@ WaveformRenderer::WaveformRenderer(WaveformRenderer&&) noexcept = default;
 WaveformRenderer& WaveformRenderer::operator=(WaveformRenderer&&) noexcept = default;
 
 void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
-                              const uint32_t* colors) {
+                              const uint32_t* colors, HiddenChannels hidden) {
     const int channels = block.channelCount;
     if (!isDrawable(view) || channels <= 0 || block.samplesPerChannel < 1 ||
         !(coordinates.left < coordinates.right)) {
@@ -384,7 +398,7 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
             spans.findRows(column, scratch.firstRowsOf(column - stripStart, channels),
                            scratch.lastRowsOf(column - stripStart, channels));
         }
-        scratch.findPieces(stripEnd - stripStart, channels, colors);
+        scratch.findPieces(stripEnd - stripStart, channels, colors, hidden);
         kernels.paintStrip(StripPaint{view.pixels + stripStart, view.stride, stripEnd - stripStart,
                                       stripStart + kStripColumns <= view.width, scratch.pieces.data(),
                                       scratch.pieceCounts, scratch.piecesPerColumn, scratch.rowEvents.data(),

@@ -13,7 +13,7 @@
 //   part ends at that point, Y0 + (Y1 - Y0) * ((e - X0) / (X1 - X0)) at a column edge e that it crosses.
 //   A channel of one sample has no segment: it lights the one pixel (floor(X), floor(Y)) of that sample,
 //   as a segment from the sample to itself would, so that a block of one sample a channel still shows.
-//   Rows and columns outside the image are dropped. Any coordinates and any volts are safe; the fast
+//   Rows and columns outside the image are dropped. A hidden channel draws nothing. Any coordinates and any volts are safe; the fast
 //   renderer draws the same pixels for any coordinates and any volts but NaN.
 
 #include "display/PlotCoordinates.h"
@@ -34,6 +34,9 @@ struct PixelView {
     std::ptrdiff_t stride;
 };
 
+// Bit c set: channel c is not drawn; channels from 32 on are always drawn.
+using HiddenChannels = uint32_t;
+
 // One block: volts[k * channelCount + c] is sample k of channel c, k = 0 .. samplesPerChannel - 1.
 struct ChannelBlock {
     const double* volts;
@@ -48,11 +51,11 @@ using HiddenChannels = uint32_t;
 void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, double y0, double x1,
                  double y1, uint32_t color);
 
-// The reference picture: for each channel from 0 upwards, every segment from (k, v[k]) to
-// (k + 1, v[k + 1]), one after another, or a channel's one sample as its pixel. Slow; the fast renderer
-// is held against it.
+// The reference picture: for each channel from 0 upwards that is not hidden, every segment from
+// (k, v[k]) to (k + 1, v[k + 1]), one after another, or a channel's one sample as its pixel. Slow; the
+// fast renderer is held against it.
 void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
-                        const uint32_t* colors);
+                        const uint32_t* colors, HiddenChannels hidden = 0);
 
 // The fast renderer's own x mapping, shared with what reads the picture's columns (ColumnReadout.h) so
 // that it finds the samples the picture draws there: a user x in device pixels across an image `width`
@@ -90,7 +93,7 @@ public:
     RendererPath path() const { return path_; }
 
     void render(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
-                const uint32_t* colors);
+                const uint32_t* colors, HiddenChannels hidden = 0);
 
 private:
     struct Scratch; // in WaveformRenderer.cpp, with the kernels' types it holds

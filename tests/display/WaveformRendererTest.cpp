@@ -44,6 +44,7 @@ namespace {
 
 using xscale::display::ChannelBlock;
 using xscale::display::drawSegment;
+using xscale::display::HiddenChannels;
 using xscale::display::PixelView;
 using xscale::display::PlotCoordinates;
 using xscale::display::RendererPath;
@@ -144,10 +145,10 @@ struct BothWays {
 };
 
 BothWays renderBothWays(WaveformRenderer& renderer, int width, int height, const PlotCoordinates& coordinates,
-                        const ChannelBlock& block) {
+                        const ChannelBlock& block, HiddenChannels hidden = 0, const uint32_t* colors = kColors) {
     BothWays drawn{GuardedImage(width, height), GuardedImage(width, height)};
-    renderEverySegment(drawn.expected.view(), coordinates, block, kColors);
-    renderer.render(drawn.actual.view(), coordinates, block, kColors);
+    renderEverySegment(drawn.expected.view(), coordinates, block, colors, hidden);
+    renderer.render(drawn.actual.view(), coordinates, block, colors, hidden);
     return drawn;
 }
 
@@ -379,6 +380,61 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FastMatchesEverySegment,
                                           testing::ValuesIn(xscale::display::kRendererPaths)),
                          fixtureName);
 
+// A zoomed view: part of the block across the plot, its edges anywhere between samples. An edge lies at
+// `offset` + `ofBlock` x the samples per channel.
+struct ViewEdge {
+    double offset;
+    double ofBlock = 0.0;
+};
+
+struct ZoomedView {
+    const char* name;
+    ViewEdge left;
+    ViewEdge right;
+};
+
+const ZoomedView kZoomedViews[] = {
+    {"InsideOneSegment", {100.25}, {100.75}},
+    {"TenSamplesFromBetweenTwo", {1000.5}, {1010.5}},
+    {"TenSamplesFromOne", {1000}, {1010}},
+    {"EndingAtTheLastSample", {-11, 1}, {-1, 1}},
+    {"StartingAtTheLastSample", {-1, 1}, {9, 1}},
+    {"AnEighth", {0, 0.375}, {0, 0.5}},
+    {"WholeBlock", {0}, {0, 1}},
+};
+
+class ZoomedViewsMatchEverySegment
+    : public testing::TestWithParam<std::tuple<ZoomedView, int, int, RendererPath>> {
+protected:
+    void SetUp() override { skipUnlessItRuns(std::get<3>(GetParam())); }
+};
+
+// Signals that cross many rows within one sample, so that a zoomed segment spans columns and rows alike.
+TEST_P(ZoomedViewsMatchEverySegment, SamePixels) {
+    const auto& [zoomed, channels, width, path] = GetParam();
+    constexpr int kSamples = 4096;
+    const auto at = [](const ViewEdge& edge) { return edge.offset + edge.ofBlock * kSamples; };
+    const PlotCoordinates coordinates{at(zoomed.left), 5, at(zoomed.right), -5};
+    WaveformRenderer renderer = rendererOn(path);
+    for (const Signal signal : {Signal::Square, Signal::SineNoise, Signal::Crossing}) {
+        const std::vector<double> volts = makeVolts(signal, channels, kSamples);
+        const BothWays drawn = renderBothWays(renderer, width, width / 2, coordinates,
+                                              ChannelBlock{volts.data(), channels, kSamples});
+        ASSERT_LT(drawn.expected.countOf(kBackground), width * (width / 2)) << "the view draws nothing";
+        EXPECT_TRUE(samePicture(drawn.expected, drawn.actual)) << "signal " << static_cast<int>(signal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ZoomedViewsMatchEverySegment,
+    testing::Combine(testing::ValuesIn(kZoomedViews), testing::Values(2, 16), testing::Values(737, 1474),
+                     testing::ValuesIn(xscale::display::kRendererPaths)),
+    [](const testing::TestParamInfo<ZoomedViewsMatchEverySegment::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) +
+               "Channels_" + std::to_string(std::get<2>(info.param)) + "Columns_" +
+               std::string(rendererPathName(std::get<3>(info.param)));
+    });
+
 // The path-by-path tests below.
 class EveryPath : public testing::TestWithParam<RendererPath> {
 protected:
@@ -419,6 +475,50 @@ TEST_P(EveryPath, HigherChannelCoversLowerWhereTheyOverlap) {
     EXPECT_EQ(drawn.actual.countOf(kColors[0]), 0);
     EXPECT_GT(drawn.actual.countOf(kColors[1]), 737);
     EXPECT_TRUE(samePicture(drawn.expected, drawn.actual));
+}
+
+// A hidden channel draws nothing, not even a one-sample block's dot, and the channels below it show where
+// it would have covered them; the bits name the first 32 channels only.
+TEST_P(EveryPath, HiddenChannelsMatchEverySegment) {
+    uint32_t colors[34];
+    for (int c = 0; c < 34; ++c) {
+        colors[c] = c < 16 ? kColors[c] : 0xff200000u + static_cast<uint32_t>(c);
+    }
+    const struct {
+        const char* name;
+        int channels;
+        int samples;
+        Signal signal;
+        HiddenChannels hidden;
+        std::vector<int> shown; // channels whose colour must appear
+    } cases[] = {
+        {"one of 16", 16, 4096, Signal::Crossing, 1u << 5, {4, 6}},
+        {"the top one of 2", 2, 4096, Signal::Crossing, 1u << 1, {0}},
+        {"all but one of 16", 16, 4096, Signal::Crossing, 0xffffu & ~(1u << 7), {7}},
+        {"a one-sample block's", 4, 1, Signal::OneValueEach, 1u << 2, {0}},
+        {"all of 16", 16, 4096, Signal::Crossing, 0xffffu, {}},
+        {"every bit, 34 channels: 32 and 33 still drawn", 34, 1024, Signal::Crossing, ~0u, {32, 33}},
+    };
+    WaveformRenderer renderer = rendererOn(GetParam());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> volts = makeVolts(c.signal, c.channels, c.samples);
+        const PlotCoordinates coordinates{-0.5, 5, c.samples - 0.5, -5};
+        const BothWays drawn = renderBothWays(renderer, 737, 369, coordinates,
+                                              ChannelBlock{volts.data(), c.channels, c.samples}, c.hidden, colors);
+        EXPECT_TRUE(samePicture(drawn.expected, drawn.actual));
+        for (int channel = 0; channel < std::min(c.channels, 32); ++channel) {
+            if ((c.hidden & (1u << channel)) != 0) {
+                EXPECT_EQ(drawn.actual.countOf(colors[channel]), 0) << "hidden channel " << channel;
+            }
+        }
+        for (const int channel : c.shown) {
+            EXPECT_GT(drawn.actual.countOf(colors[channel]), 0) << "channel " << channel;
+        }
+        if (c.shown.empty()) {
+            EXPECT_EQ(drawn.actual.countOf(kBackground), 737 * 369) << "the image stays as it was";
+        }
+    }
 }
 
 TEST(WaveformRenderer, ChannelWithNoSamplesDrawsNothing) {
