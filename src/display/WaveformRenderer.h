@@ -44,9 +44,6 @@ struct ChannelBlock {
     int samplesPerChannel;
 };
 
-// Bit c set: channel c is not drawn; channels from 32 on are always drawn.
-using HiddenChannels = uint32_t;
-
 // Draws one segment between two user points, in any direction, by the line rule above.
 void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, double y0, double x1,
                  double y1, uint32_t color);
