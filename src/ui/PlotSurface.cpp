@@ -181,7 +181,7 @@ void PlotSurface::clear() {
 
 void PlotSurface::drawWaveforms(const display::ChannelBlock& block, const acquisition::Colour* colours) {
     const display::PlotCoordinates shown = view_.shown();
-    renderer_.render(pixels(), shown, block, colours /*, hidden_*/);
+    renderer_.render(pixels(), shown, block, colours, hidden_);
     drawn_ = block;
     drawnColours_ = colours;
     drawnCoordinates_ = shown;
@@ -379,10 +379,11 @@ void PlotSurface::mouseDoubleClickEvent(QMouseEvent* event) {
     QWidget::mouseDoubleClickEvent(event);
 }
 
-// Qt gives the angle in eighths of a degree; Shift+wheel may arrive turned into a horizontal one.
+// Qt gives the angle in eighths of a degree; Shift+wheel may arrive turned into a horizontal one. (A
+// wheel's position is the plot's own: Qt gives it no position in the window.)
 void PlotSurface::wheelEvent(QWheelEvent* event) {
     const QPoint angle = event->angleDelta();
-    const QPointF at = fromWindow(event->scenePosition());
+    const QPointF at = event->position();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const double notches = (angle.y() != 0 ? angle.y() : angle.x()) / kNotch;
     if (notches == 0) {

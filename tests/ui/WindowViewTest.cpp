@@ -1,0 +1,551 @@
+// Stopping to look: holding the display, zooming and panning in time, zooming and fitting the volts,
+// hiding a channel, and the menu, the label and the description that tell the user about them.
+
+#include "WindowTestMain.h"
+#include "WindowTests.h"
+#include "display/ChannelColours.h"
+#include "display/PlotView.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace xscale;
+using namespace xscale::window_tests;
+
+namespace {
+
+const QString kHeld = QString::fromUtf8("显示已暂停");
+
+std::size_t opens(const RecordingDriver& driver) {
+    return static_cast<std::size_t>(
+        std::count(driver.calls.begin(), driver.calls.end(), "QZT_OpenDevice(0)"));
+}
+
+// Each block a different level on every channel, and a ramp along it, so that a zoom shows a part
+// of the block the whole picture does not.
+void rampsThatChange(RecordingDriver& driver) {
+    driver.fillSamples = [block = 0](int32_t* samples, int32_t count) mutable {
+        ++block;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t k = i < 256 ? 0 : (i - 256) / 4;
+            const int32_t channel = i % 4;
+            samples[i] = ((k * 37 + channel * 1500 + block * 700) % 6000 - 3000) << 10;
+        }
+    };
+}
+
+// What the plot should show: its last block, drawn by the reference renderer in the view now shown.
+QImage expectedPicture(const ui::XScale& x, display::HiddenChannels hidden = 0) {
+    const QImage& drawn = x.Picture1->backBuffer();
+    QImage expected(drawn.size(), QImage::Format_RGB32);
+    expected.fill(ui::PlotSurface::kBackground);
+    const acquisition::AcquisitionState& state = x.state();
+    display::renderEverySegment(
+        display::PixelView{reinterpret_cast<uint32_t*>(expected.bits()), expected.width(), expected.height(),
+                           expected.bytesPerLine() / 4},
+        x.Picture1->shownCoordinates(),
+        display::ChannelBlock{state.Volts.data(), state.ChannelCount, state.LastRead.samplesPerChannel},
+        state.ChannelColors.data(), hidden);
+    return expected;
+}
+
+QImage picture(const ui::XScale& x) {
+    return devicePixels(x.Picture1->backBuffer());
+}
+
+// A wheel turned over a point of the plot, as the platform reports it.
+void turnWheel(ui::PlotSurface* plot, QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers = {}) {
+    QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(plot, &wheel);
+}
+
+void sendMouse(ui::PlotSurface* plot, QEvent::Type type, QPointF at, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    const QPointF inWindow = QPointF(plot->mapTo(plot->window(), QPoint(0, 0))) + at;
+    QMouseEvent event(type, at, inWindow, plot->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(plot, &event);
+}
+
+void drag(ui::PlotSurface* plot, QPointF from, QPointF to) {
+    sendMouse(plot, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(plot, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    sendMouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    sendMouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// The user x shown at a logical x of the plot.
+double sampleAt(const ui::PlotSurface* plot, double x) {
+    const display::PlotCoordinates shown = plot->shownCoordinates();
+    return shown.left + x / plot->width() * (shown.right - shown.left);
+}
+
+double across(const ui::PlotSurface* plot) {
+    const display::PlotCoordinates shown = plot->shownCoordinates();
+    return shown.right - shown.left;
+}
+
+QAction* actionNamed(QMenu* menu, const char* name) {
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(QString::fromUtf8(name))) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// The menu the plot has just popped up; null if none is up.
+QMenu* poppedUpMenu() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void triggerInMenu(ui::PlotSurface* plot, const char* name) {
+    std::unique_ptr<QMenu> menu(plot->makeContextMenu());
+    QAction* action = actionNamed(menu.get(), name);
+    QVERIFY2(action && action->isEnabled(), name);
+    action->trigger();
+}
+
+} // namespace
+
+class WindowViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        unsetTestSettings();
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+    }
+
+    // Held by Space or by the menu, no tick opens the device and the picture, the means and the readout
+    // stay on the held block; a notice says so. Going on, the next tick reads again.
+    void holdingStopsTheTicksAndGoingOnStartsThem_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("Space") << false;
+        QTest::newRow("menu") << true;
+    }
+    void holdingStopsTheTicksAndGoingOnStartsThem() {
+        QFETCH(bool, byMenu);
+        RecordingDriver driver;
+        rampsThatChange(driver);
+        Window w(driver);
+        ui::XScale& x = w.window;
+        ui::PlotSurface* plot = x.Picture1;
+        showOneBlock(x, driver);
+        x.Timer1->start();
+        const auto toggle = [&] {
+            if (byMenu) {
+                triggerInMenu(plot, x.displayHeld() ? "继续显示" : "暂停显示");
+            } else {
+                QTest::keyClick(plot, Qt::Key_Space);
+            }
+        };
+        toggle();
+        QVERIFY(x.displayHeld());
+        const std::size_t calls = driver.calls.size();
+        const QImage held = picture(x);
+        const QString mean = x.Value(0)->toPlainText();
+        pointAt(plot, QPoint(200, 100));
+        const QStringList readout = plot->readout();
+        QVERIFY2(plot->notice().startsWith(kHeld), qPrintable(plot->notice()));
+        QVERIFY(description(plot).contains(kHeld));
+        QTest::qWait(300);
+        QCOMPARE(driver.calls.size(), calls);
+        QCOMPARE(picture(x), held);
+        QCOMPARE(x.Value(0)->toPlainText(), mean);
+        QCOMPARE(plot->readout(), readout);
+
+        toggle();
+        QVERIFY(!x.displayHeld());
+        QVERIFY(!plot->notice().contains(kHeld));
+        QTRY_VERIFY(opens(driver) >= 2 + calls / 7);
+        QTRY_VERIFY(picture(x) != held);
+        QTRY_VERIFY(x.Value(0)->toPlainText() != mean);
+    }
+
+    // Space queued behind a long read holds the display before the next tick opens the device.
+    void spaceDuringAReadHoldsBeforeTheNextOpen() {
+        RecordingDriver driver;
+        rampsThatChange(driver);
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        const auto fill = driver.fillSamples;
+        driver.fillSamples = [&, fill](int32_t* samples, int32_t count) {
+            fill(samples, count);
+            QCoreApplication::postEvent(x.Picture1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space,
+                                                                  Qt::NoModifier, QStringLiteral(" ")));
+            driver.fillSamples = fill;
+        };
+        const std::size_t before = opens(driver);
+        x.Timer1->start();
+        QTRY_VERIFY(x.displayHeld());
+        QTest::qWait(200);
+        QCOMPARE(opens(driver), before + 1);
+        QCOMPARE(driver.calls.back(), std::string("QZT_CloseDevice(7)"));
+    }
+
+    // While held, a range applied redraws the held block at once in it, with no device call; live, it
+    // waits for the next block as it always has.
+    void aRangeAppliedWhileHeldRedrawsTheHeldBlock() {
+        RecordingDriver driver;
+        rampsThatChange(driver);
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        const QImage live = picture(x);
+        x.YScale->setText(QStringLiteral("2.5"));
+        QTest::mouseClick(x.SetYScale, Qt::LeftButton);
+        QCOMPARE(picture(x), live);
+
+        QTest::keyClick(x.Picture1, Qt::Key_Space);
+        const std::size_t calls = driver.calls.size();
+        x.YScale->setText(QStringLiteral("1"));
+        QTest::mouseClick(x.SetYScale, Qt::LeftButton);
+        QCOMPARE(x.Picture1->shownCoordinates().top, 1.0);
+        QCOMPARE(x.Picture1->shownCoordinates().bottom, -1.0);
+        QVERIFY(picture(x) != live);
+        QCOMPARE(picture(x), expectedPicture(x));
+        QCOMPARE(driver.calls.size(), calls);
+    }
+
+    // A time span applied while held is checked at once but taken only for the first block after.
+    void aSpanAppliedWhileHeldIsTakenWhenTheDisplayGoesOn() {
+        RecordingDriver driver;
+        rampsThatChange(driver);
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        x.Timer1->start();
+        QTest::keyClick(x.Picture1, Qt::Key_Space);
+        const QImage held = picture(x);
+        const int32_t heldCount = x.state().SampleCount;
+
+        x.TimeLength->setText(QStringLiteral("abc"));
+        QTest::mouseClick(x.SetTimeLength, Qt::LeftButton);
+        QCOMPARE(w.boxes.shown.size(), 1);
+        x.TimeLength->setText(QStringLiteral("0.2"));
+        QTest::mouseClick(x.SetTimeLength, Qt::LeftButton);
+        QCOMPARE(w.boxes.shown.size(), 1);
+        QCOMPARE(x.state().SampleCount, heldCount);
+        QCOMPARE(picture(x), held);
+        QVERIFY2(
+            x.Picture1->notice().contains(QString::fromUtf8("X轴时间“0.2”秒将从继续后的第一块数据起使用")),
+            qPrintable(x.Picture1->notice()));
+
+        const std::size_t calls = driver.calls.size();
+        QTest::keyClick(x.Picture1, Qt::Key_Space);
+        QCOMPARE(x.state().SampleCount, 25600);
+        QCOMPARE(x.Picture1->coordinates().right, 6400.0);
+        QTRY_VERIFY(driver.calls.size() >= calls + 7);
+        x.Timer1->stop();
+        QCOMPARE(driver.calls[calls + 4], std::string("QZT_DataIn(samples, 25856, 7)"));
+    }
+
+    // A notch halves or doubles the samples in view about the sample under the pointer; a
+    // high-resolution wheel zooms in proportion to its angle. The view stops at ten samples across and
+    // at the whole block, and never leaves the block.
+    void theWheelZoomsAboutThePointer_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<int>("turns");
+        QTest::addColumn<double>("expectedAcross");
+        QTest::newRow("one notch in") << 300.0 << 120 << 1 << 512.0;
+        QTest::newRow("three notches in at the left edge") << 0.0 << 120 << 3 << 128.0;
+        QTest::newRow("a quarter notch in") << 500.5 << 30 << 1 << 1024 * std::exp2(-0.25);
+        QTest::newRow("down to ten samples") << 736.5 << 120 << 12 << 10.0;
+        QTest::newRow("out from the whole block") << 300.0 << -120 << 2 << 1024.0;
+    }
+    void theWheelZoomsAboutThePointer() {
+        QFETCH(double, x);
+        QFETCH(int, angle);
+        QFETCH(int, turns);
+        QFETCH(double, expectedAcross);
+        RecordingDriver driver;
+        rampsThatChange(driver);
+        Window w(driver);
+        ui::XScale& window = w.window;
+        ui::PlotSurface* plot = window.Picture1;
+        showOneBlock(window, driver);
+        const double anchor = sampleAt(plot, x);
+        for (int i = 0; i < turns; ++i) {
+            turnWheel(plot, QPointF(x, 100), QPoint(0, angle));
+        }
+        const display::PlotCoordinates shown = plot->shownCoordinates();
+        QVERIFY2(std::abs(across(plot) - expectedAcross) < 1e-9, qPrintable(QString::number(across(plot))));
+        QVERIFY(shown.left >= 0 && shown.right <= 1024);
+        QVERIFY2(std::abs(sampleAt(plot, x) - anchor) < 1e-9 || expectedAcross == 1024,
+                 qPrintable(QString::number(sampleAt(plot, x))));
+        QCOMPARE(picture(window), expectedPicture(window));
+        QCOMPARE(plot->view().zoomedInTime(), expectedAcross < 1024);
+        QCOMPARE(plot->viewLabel().isEmpty(), expectedAcross == 1024);
+
+        // Live blocks keep the view; 0 shows the whole block again.
+        oneMoreTick(window, driver);
+        QCOMPARE(plot->shownCoordinates(), shown);
+        QCOMPARE(picture(window), expectedPicture(window));
+        QTest::keyClick(plot, Qt::Key_0);
+        QCOMPARE(plot->shownCoordinates(), plot->coordinates());
+        QCOMPARE(picture(window), expectedPicture(window));
+    }
+
+    // A drag keeps the sample it took under the pointer, Shift+wheel moves the view a tenth of itself a
+    // notch, and neither goes beyond the block's ends.
+    void panningMovesTheViewWithinTheBlock() {
+        RecordingDriver driver;
+        rampsThatChange(driver);
+        Window w(driver);
+        ui::XScale& x = w.window;
+        ui::PlotSurface* plot = x.Picture1;
+        showOneBlock(x, driver);
+        drag(plot, QPointF(300, 100), QPointF(400, 120));
+        QCOMPARE(plot->shownCoordinates(), plot->coordinates()); // the whole block has nowhere to go
+
+        turnWheel(plot, QPointF(368.5, 100), QPoint(0, 120 * 3)); // 128 samples about the middle
+        const double left = plot->shownCoordinates().left;
+        const double taken = sampleAt(plot, 300);
+        drag(plot, QPointF(300, 100), QPointF(200, 150));
+        QVERIFY(std::abs(sampleAt(plot, 200) - taken) < 1e-9);
+        QCOMPARE(picture(x), expectedPicture(x));
+
+        turnWheel(plot, QPointF(100, 100), QPoint(0, -120), Qt::ShiftModifier);
+        QVERIFY(std::abs(plot->shownCoordinates().left - (sampleAt(plot, 0))) < 1e-9);
+        QVERIFY(std::abs(plot->shownCoordinates().left - (left + 100.0 / plot->width() * 128 + 12.8)) < 1e-9);
+        turnWheel(plot, QPointF(100, 100), QPoint(120, 0)); // a touchpad's sideways swipe
+        QVERIFY(std::abs(plot->shownCoordinates().left - (left + 100.0 / plot->width() * 128)) < 1e-9);
+
+        for (int i = 0; i < 10; ++i) {
+            drag(plot, QPointF(700, 100), QPointF(0, 100));
+        }
+        QCOMPARE(plot->shownCoordinates().right, 1024.0);
+        QCOMPARE(across(plot), 128.0);
+        QCOMPARE(picture(x), expectedPicture(x));
+        for (int i = 0; i < 80; ++i) {
+            turnWheel(plot, QPointF(100, 100), QPoint(0, 120), Qt::ShiftModifier);
+        }
+        QCOMPARE(plot->shownCoordinates().left, 0.0);
+        QCOMPARE(across(plot), 128.0);
+        QCOMPARE(picture(x), expectedPicture(x));
+
+        // A double click shows the whole block.
+        sendMouse(plot, QEvent::MouseButtonDblClick, QPointF(50, 50), Qt::LeftButton, Qt::LeftButton);
+        QCOMPARE(plot->shownCoordinates(), plot->coordinates());
+    }
+
+    // + and - zoom about the cursor when it is up, else about the middle; the label says what is shown.
+    void plusAndMinusZoomAboutTheCursorOrTheMiddle() {
+        RecordingDriver driver;
+        rampsThatChange(driver);
+        Window w(driver);
+        ui::XScale& x = w.window;
+        ui::PlotSurface* plot = x.Picture1;
+        showOneBlock(x, driver);
+        QTest::keyClick(plot, Qt::Key_Plus);
+        QCOMPARE(plot->shownCoordinates().left, 256.0);
+        QCOMPARE(plot->shownCoordinates().right, 768.0);
+        QCOMPARE(plot->viewLabel(), QString::fromUtf8("×2 · 0.0080–0.0240 s"));
+        QTest::keyClick(plot, Qt::Key_Minus);
+        QCOMPARE(plot->shownCoordinates(), plot->coordinates());
+        QCOMPARE(plot->viewLabel(), QString());
+
+        QTest::keyClick(plot, Qt::Key_Home); // the cursor at the first column
+        const double atCursor = sampleAt(plot, 0.5 / plot->devicePixelRatioF());
+        QTest::keyClick(plot, Qt::Key_Equal);
+        QVERIFY(std::abs(sampleAt(plot, 0.5 / plot->devicePixelRatioF()) - atCursor) < 1e-9);
+        QCOMPARE(across(plot), 512.0);
+        // The readout reads the view's columns, their time within the block.
+        QTest::keyClick(plot, Qt::Key_Right);
+        const QString timeLine = plot->readout().value(0);
+        const QString seconds = timeLine.section(QLatin1Char(' '), 1, 1);
+        const double expected = sampleAt(plot, 1.5 / plot->devicePixelRatioF()) / 32000;
+        const int decimals = static_cast<int>(seconds.size() - seconds.indexOf(QLatin1Char('.')) - 1);
+        QVERIFY2(std::abs(seconds.toDouble() - expected) <= 0.5 * std::pow(10.0, -decimals),
+                 qPrintable(timeLine));
+    }
+
+    // Ctrl+wheel zooms the volts about the pointer's height; F fits the shown channels' samples with a
+    // margin of 5 % of their extent; the range button ends either and sets the range as typed.
+    void theVoltsZoomAndFitUntilTheRangeIsApplied() {
+        RecordingDriver driver;
+        driver.fillSamples =
+            constantsPerChannel(4, {1048576, -4194304, 1 << 22, 0}); // 0.645, -2.58, 2.58, 0 V
+        Window w(driver);
+        ui::XScale& x = w.window;
+        ui::PlotSurface* plot = x.Picture1;
+        showOneBlock(x, driver);
+        const double y = plot->height() / 4.0;
+        const display::PlotCoordinates whole = plot->coordinates();
+        const double volts = whole.top + y / plot->height() * (whole.bottom - whole.top);
+        turnWheel(plot, QPointF(300, y), QPoint(0, 120), Qt::ControlModifier);
+        display::PlotCoordinates shown = plot->shownCoordinates();
+        QCOMPARE(shown.left, whole.left);
+        QCOMPARE(shown.right, whole.right);
+        QVERIFY(std::abs((shown.top - shown.bottom) - 5.0) < 1e-12);
+        QVERIFY(std::abs(shown.top + y / plot->height() * (shown.bottom - shown.top) - volts) < 1e-12);
+        QCOMPARE(picture(x), expectedPicture(x));
+        QVERIFY2(plot->viewLabel().endsWith(" V"), qPrintable(plot->viewLabel()));
+
+        QTest::keyClick(plot, Qt::Key_F);
+        shown = plot->shownCoordinates();
+        const double margin = (2.58 + 2.58) * display::kFitMargin;
+        QVERIFY(std::abs(shown.top - (2.58 + margin)) < 1e-12);
+        QVERIFY(std::abs(shown.bottom - (-2.58 - margin)) < 1e-12);
+        QCOMPARE(picture(x), expectedPicture(x));
+        plot->setChannelShown(1, false);
+        plot->setChannelShown(2, false);
+        QTest::keyClick(plot, Qt::Key_F);
+        shown = plot->shownCoordinates();
+        QVERIFY(std::abs(shown.top - (0.645 + 0.645 * display::kFitMargin)) < 1e-12);
+        QVERIFY(std::abs(shown.bottom - (0 - 0.645 * display::kFitMargin)) < 1e-12);
+
+        QTest::mouseClick(x.SetYScale, Qt::LeftButton);
+        QCOMPARE(plot->shownCoordinates(), plot->coordinates());
+        QCOMPARE(plot->coordinates().top, 5.0);
+    }
+
+    // A hidden channel's line is not drawn, the lines under it show, its box keeps its mean and the
+    // readout says it is hidden; the menu shows it again.
+    void aHiddenChannelIsNotDrawnAndTheReadoutSaysSo() {
+        RecordingDriver driver;
+        driver.fillSamples = constantsPerChannel(4, {1048576, 1048576, 1 << 22, 0});
+        Window w(driver);
+        ui::XScale& x = w.window;
+        ui::PlotSurface* plot = x.Picture1;
+        showOneBlock(x, driver);
+        const QImage all = picture(x);
+        const QString mean = x.Value(1)->toPlainText();
+        pointAt(plot, QPoint(300, 100));
+        QSignalSpy told(plot, &ui::PlotSurface::channelShownChanged);
+        {
+            std::unique_ptr<QMenu> menu(plot->makeContextMenu());
+            QMenu* channels = menu->findChild<QMenu*>(QStringLiteral("PlotChannelsMenu"));
+            QVERIFY(channels);
+            QCOMPARE(channels->actions().size(), 4);
+            channels->actions().at(1)->trigger();
+        }
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).at(0).toInt(), 1);
+        QCOMPARE(told.at(0).at(1).toBool(), false);
+        QVERIFY(!plot->channelShown(1));
+        QCOMPARE(picture(x), expectedPicture(x, 0b10));
+        // Channel 1 lay on channel 0: channel 0 shows there now.
+        const auto pixelsOf = [](const QImage& image, QRgb colour) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    count += image.pixel(x, y) == colour ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        QCOMPARE(pixelsOf(all, display::kStandardColours[0]), 0);
+        QVERIFY(pixelsOf(picture(x), display::kStandardColours[0]) >=
+                picture(x).width() - 1); // to the last sample
+        QCOMPARE(pixelsOf(picture(x), display::kStandardColours[1]), 0);
+        QCOMPARE(plot->readout().value(2), QString::fromUtf8("通道 1：已隐藏"));
+        QCOMPARE(x.Value(1)->toPlainText(), mean);
+        oneMoreTick(x, driver);
+        QCOMPARE(picture(x), expectedPicture(x, 0b10));
+
+        std::unique_ptr<QMenu> menu(plot->makeContextMenu());
+        menu->findChild<QMenu*>(QStringLiteral("PlotChannelsMenu"))->actions().at(1)->trigger();
+        QVERIFY(plot->channelShown(1));
+        QCOMPARE(picture(x), all);
+    }
+
+    // The right button, the Menu key and Shift+F10 pop up the menu, which lists every action with its
+    // key; the description reads them and what the view shows.
+    void theMenuAndTheDescriptionListEveryAction_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("right button") << 0;
+        QTest::newRow("Menu key") << 1;
+        QTest::newRow("Shift+F10") << 2;
+    }
+    void theMenuAndTheDescriptionListEveryAction() {
+        QFETCH(int, how);
+        RecordingDriver driver;
+        Window w(driver);
+        ui::XScale& x = w.window;
+        ui::PlotSurface* plot = x.Picture1;
+        showOneBlock(x, driver);
+        switch (how) {
+        case 0: {
+            QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(100, 100),
+                                    plot->mapToGlobal(QPoint(100, 100)));
+            QApplication::sendEvent(plot, &asked);
+            break;
+        }
+        case 1:
+            QTest::keyClick(plot, Qt::Key_Menu);
+            break;
+        default:
+            QTest::keyClick(plot, Qt::Key_F10, Qt::ShiftModifier);
+            break;
+        }
+        QTRY_VERIFY(poppedUpMenu());
+        QMenu* menu = poppedUpMenu();
+        QCOMPARE(menu->objectName(), QStringLiteral("PlotMenu"));
+        QStringList listed;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                listed << action->text();
+            }
+        }
+        const QStringList expected = {
+            "暂停显示\t空格",
+            "放大时间轴\t+ 或滚轮向前",
+            "缩小时间轴\t- 或滚轮向后",
+            "显示整块数据\t0 或双击",
+            "电压范围适应数据\tF",
+            "隐藏或显示通道",
+            "平移时间轴\t左键拖动或 Shift+滚轮",
+            "缩放电压轴\tCtrl+滚轮",
+            "隐藏或显示通道\t单击通道框的颜色块",
+            "移动读数光标\t←、→、Home、End；Esc 隐藏",
+        };
+        QCOMPARE(listed, expected);
+        menu->close();
+
+        const QString said = description(plot);
+        for (const char* action : {"暂停显示：空格", "放大时间轴：+ 或滚轮向前", "电压范围适应数据：F",
+                                   "平移时间轴：左键拖动或 Shift+滚轮", "Shift+F10"}) {
+            QVERIFY2(said.contains(QString::fromUtf8(action)), action);
+        }
+        QTest::keyClick(plot, Qt::Key_Plus);
+        QVERIFY2(description(plot).contains(QString::fromUtf8("当前显示：") + plot->viewLabel()),
+                 qPrintable(description(plot)));
+    }
+
+    // The corner label is painted over the picture, never into it, and only while the view differs.
+    void theLabelIsOverThePictureNotInIt() {
+        RecordingDriver driver;
+        rampsThatChange(driver);
+        Window w(driver);
+        ui::XScale& x = w.window;
+        ui::PlotSurface* plot = x.Picture1;
+        showOneBlock(x, driver);
+        onScreen(plot);
+        QVERIFY(plot->viewLabelPanel().isEmpty());
+        QTest::keyClick(plot, Qt::Key_Plus);
+        const QImage screen = onScreen(plot);
+        const QRect label = plot->viewLabelPanel();
+        QVERIFY(!label.isEmpty());
+        QVERIFY(plot->rect().contains(label));
+        QCOMPARE(picture(x), expectedPicture(x));
+        const QPoint inside =
+            ((QPointF(label.topLeft()) + QPointF(2, 2)) * plot->devicePixelRatioF()).toPoint();
+        QCOMPARE(screen.pixel(inside), qRgb(0xf0, 0xf0, 0xf0));
+        QVERIFY(picture(x).pixel(inside) != qRgb(0xf0, 0xf0, 0xf0));
+    }
+};
+
+XSCALE_WINDOW_TEST_MAIN(WindowViewTest)
+
+#include "WindowViewTest.moc"
