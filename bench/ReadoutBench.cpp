@@ -7,46 +7,24 @@
 // ratio: run with QT_SCALE_FACTOR=2 for 200 %.
 
 #include "BenchApplication.h"
-#include "TestValues.h"
+#include "PlotBlocks.h"
 #include "ui/InterfaceFont.h"
-#include "ui/PlotSurface.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QKeyEvent>
 
-#include <cmath>
-#include <numbers>
-#include <random>
-#include <vector>
-
 namespace {
 
 using namespace xscale;
 
-using fakes::kLargestBlock;
-
 void BM_PlotRepaint(benchmark::State& bench) {
     benchApplication();
     ui::useChineseInterfaceFont();
-    const auto channels = static_cast<int>(bench.range(0));
     const bool readout = bench.range(1) != 0;
-    const int samples = kLargestBlock / channels;
-    std::mt19937 random(7);
-    std::normal_distribution<double> noise(0.0, 0.2);
-    std::vector<double> volts(static_cast<std::size_t>(kLargestBlock));
-    for (int i = 0; i < kLargestBlock; ++i) {
-        const int c = i % channels;
-        volts[static_cast<std::size_t>(i)] =
-            3.0 * std::sin(2.0 * std::numbers::pi * (i / channels) / (400.0 + 37 * c)) + noise(random);
-    }
-    const std::vector<acquisition::Colour> colours(static_cast<std::size_t>(channels), 0xff000000);
-    ui::PlotSurface plot;
-    plot.resize(737, 369);
-    plot.setCoordinates(display::PlotCoordinates{0.0, 5.0, static_cast<double>(samples), -5.0});
-    plot.setPersistentDrawing(true);
-    plot.drawWaveforms(display::ChannelBlock{volts.data(), channels, samples}, colours.data());
+    benchmarks::LargestBlockOnThePlot scene(static_cast<int>(bench.range(0)));
+    ui::PlotSurface& plot = scene.plot;
     QImage screen(plot.size() * plot.devicePixelRatioF(), QImage::Format_RGB32); // as X and Windows give it
     screen.setDevicePixelRatio(plot.devicePixelRatioF());
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
