@@ -30,6 +30,7 @@
 | relinked                     | windows | relinked     | beside sim            | -                                 | window         | -
 | closed-during-a-long-read    | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | window         | 0
 | closed-then-clicked          | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | window         | 0
+| held-zoomed-panned-resumed   | all     | copy         | beside logging        | -                                 | window         | -
 | longest-information-text     | windows | copy         | beside sim            | QZT_SIM_TEXT=fill                 | window         | -
 | on-a-nehalem                 | linux   | qemu-Nehalem | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | no-hardware    | 2
 | on-a-haswell                 | linux   | qemu-Haswell | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | no-hardware    | 2
@@ -234,6 +235,40 @@ click_and_type_after_the_close() {
     xdotool mousemove --window "$window" 56 364 click 1 mousemove --window "$window" 160 292 click 1 \
         type --delay 20 abc >/dev/null 2>&1
     xdotool mousemove --window "$window" 56 292 click 1 >/dev/null 2>&1
+}
+
+# Space over the plot (which has the focus) holds the display: no tick opens the device and the plot
+# stays as it is; the wheel zooms the held block and a drag pans it, still with no device call; Space
+# again reads on and the plot moves.
+case_held_zoomed_panned_resumed() {
+    local opens held zoomed panned end
+    sleep 2
+    # With no window manager the keys go to the window under the pointer.
+    xdotool mousemove --window "$window" 500 200 key space >/dev/null 2>&1
+    sleep 1
+    opens=$(calls | grep -c '^QZT_OpenDevice')
+    held=$(plot_digest "$window")
+    sleep 1
+    [ "$(plot_digest "$window")" = "$held" ] || fail "the held plot changed"
+    xdotool click 4 click 4 click 4 >/dev/null 2>&1
+    sleep 1
+    zoomed=$(plot_digest "$window")
+    [ "$zoomed" != "$held" ] || fail "the wheel did not zoom the held block"
+    xdotool mousedown 1 mousemove --window "$window" 450 200 mousemove --window "$window" 300 200 \
+        mouseup 1 >/dev/null 2>&1
+    sleep 1
+    panned=$(plot_digest "$window")
+    [ "$panned" != "$zoomed" ] || fail "the drag did not pan the held block"
+    [ "$(calls | grep -c '^QZT_OpenDevice')" = "$opens" ] || fail "a tick opened the device while held"
+    echo "held after $opens opens: the plot stayed, zoomed and panned"
+    xdotool key space >/dev/null 2>&1
+    end=$((SECONDS + deadline_seconds))
+    while [ "$SECONDS" -lt "$end" ] && [ "$(calls | grep -c '^QZT_OpenDevice')" -le $((opens + 2)) ]; do
+        sleep 0.2
+    done
+    [ "$(calls | grep -c '^QZT_OpenDevice')" -gt $((opens + 2)) ] || fail "the ticks did not go on"
+    [ "$(plot_digest "$window")" != "$panned" ] || fail "the plot did not move on"
+    [ -z "${screenshot:-}" ] || import -window "$window" "$screenshot" 2>/dev/null
 }
 
 # Closes the window once its first read has begun, runs $1 (if given), and waits for the program to end.
