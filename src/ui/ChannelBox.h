@@ -1,8 +1,9 @@
 #pragma once
 // Value(c): the box that shows channel c's mean voltage. Once the device is known to have the channel,
 // a key beside the text shows the colour the channel's line is drawn in, on the plot's background, so
-// every colour stands out from black to bright white, and its tooltip the channel's statistics over the
-// last block. The box's text is the program's alone.
+// every colour stands out from black to bright white, and a click on it hides or shows that line; the
+// box's tooltip shows the channel's statistics over the last block. The box's text is the program's alone,
+// and keeps the mean whether the line is shown or not.
 
 #include "acquisition/AcquisitionState.h"
 
@@ -25,6 +26,11 @@ public:
     // The key, once shown; null before.
     QWidget* colourKey() const;
 
+    // Whether the key says the channel's line is shown; true while there is no key. Setting it keeps the
+    // key in step with the plot and does not emit lineShownChanged.
+    bool lineShown() const;
+    void setLineShown(bool shown);
+
     // From now on the tooltip shows the channel's statistics over the block `state` holds, computed
     // when it is asked for.
     void offerStatistics(const acquisition::AcquisitionState& state);
@@ -36,6 +42,8 @@ public:
 signals:
     // The tooltip has come up with the statistics: until it goes, each block should refresh them.
     void statisticsShown();
+    // The user has clicked the key, or toggled it through assistive technology.
+    void lineShownChanged(int channel, bool shown);
 
 protected:
     bool event(QEvent* event) override;

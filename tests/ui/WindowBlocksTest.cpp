@@ -1,5 +1,6 @@
-// The blocks the window reads and draws, the channel means and colour keys it shows, and the notices over
-// the plot when a block is not whole or the device does not say its channels.
+// The blocks the window reads and draws, the channel means and colour keys it shows, a click on a key
+// hiding or showing its line, and the notices over the plot when a block is not whole or the device does
+// not say its channels.
 
 #include "WindowTests.h"
 #include "WindowTestMain.h"
@@ -157,6 +158,145 @@ private slots:
                          QString::fromUtf8(display::kStandardColourNames[static_cast<std::size_t>(c)])),
                      qPrintable(description));
         }
+    }
+
+    // A 16-channel device: the first key, one between and the last.
+    static void someKeysOfSixteen() {
+        QTest::addColumn<int>("channel");
+        for (int c : {0, 7, 15}) {
+            QTest::addRow("channel %d", c) << c;
+        }
+    }
+
+    void aClickOnAKeyHidesAndShowsItsLineAndLeavesTheFocus_data() {
+        someKeysOfSixteen();
+    }
+
+    // The key goes hollow while the line is hidden, a ring of its colour round the plot's background in
+    // the same frame; the box keeps its mean, the plot the focus, and the key's tooltip says what the
+    // next click does. The second click is at the key's corner, away from a check box's indicator.
+    void aClickOnAKeyHidesAndShowsItsLineAndLeavesTheFocus() {
+        QFETCH(int, channel);
+        RecordingDriver driver;
+        driver.descriptor = "QZT-DAQ-16";
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        QVERIFY(QTest::qWaitForWindowActive(&x));
+        QCOMPARE(QApplication::focusWidget(), x.Picture1);
+        ui::ChannelBox* box = x.Value(channel);
+        QWidget* key = box->colourKey();
+        QVERIFY(key);
+        const QString mean = box->toPlainText();
+        const QRgb line = display::kStandardColours[static_cast<std::size_t>(channel)];
+        QSignalSpy changed(box, &ui::ChannelBox::lineShownChanged);
+        struct Seen {
+            QRect frame; // where the key shows the plot's background
+            QRgb centre;
+            QRgb ring; // the coloured square's edge, on the centre's row
+        };
+        const auto look = [key] {
+            const QImage shown = devicePixels(key->grab().toImage());
+            Seen seen{QRect(), 0, 0};
+            for (int row = 0; row < shown.height(); ++row) {
+                for (int column = 0; column < shown.width(); ++column) {
+                    if (shown.pixel(column, row) == ui::PlotSurface::kBackground) {
+                        seen.frame |= QRect(column, row, 1, 1);
+                    }
+                }
+            }
+            const QPoint centre = seen.frame.center();
+            seen.centre = shown.pixel(centre);
+            seen.ring = shown.pixel(seen.frame.left() + qRound(2 * key->devicePixelRatioF()), centre.y());
+            return seen;
+        };
+        const Seen whenShown = look();
+        QCOMPARE(whenShown.centre, line);
+        QCOMPARE(whenShown.ring, line);
+        const auto tooltip = [key] {
+            const QPoint at = key->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, key->mapToGlobal(at));
+            QApplication::sendEvent(key, &help);
+            const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+            QToolTip::hideText();
+            return shown;
+        };
+        QCOMPARE(tooltip(), QString::fromUtf8("单击：隐藏通道 %1 的波形").arg(channel));
+        const QPoint corners[] = {key->rect().center(), key->rect().bottomRight()};
+        for (const bool shown : {false, true}) {
+            clickThere(key, corners[shown ? 1 : 0]);
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(changed.takeFirst(), (QVariantList{channel, shown}));
+            QCOMPARE(box->lineShown(), shown);
+            const Seen seen = look();
+            QCOMPARE(seen.frame, whenShown.frame);
+            QCOMPARE(seen.centre, shown ? line : ui::PlotSurface::kBackground);
+            QCOMPARE(seen.ring, line);
+            QCOMPARE(tooltip(),
+                     QString::fromUtf8(shown ? "单击：隐藏通道 %1 的波形" : "单击：显示通道 %1 的波形")
+                         .arg(channel));
+            QCOMPARE(box->toPlainText(), mean);
+            QCOMPARE(QApplication::focusWidget(), x.Picture1);
+        }
+        // Once the pointer has left the key, a click on the box's text takes the focus to it as before.
+        // The offscreen platform reports a leave only as the pointer leaves a window, and not at 200 %.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(key, &leave);
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, box->viewport()->rect().center());
+        QCOMPARE(QApplication::focusWidget(), box);
+    }
+
+    void aKeyIsACheckBoxToAssistiveTechnology_data() {
+        someKeysOfSixteen();
+    }
+
+    // Named after its channel, checked while the line is shown, toggled by its action as by a click;
+    // the window keeping it in step with the plot is no toggle of the user's.
+    void aKeyIsACheckBoxToAssistiveTechnology() {
+        QFETCH(int, channel);
+        RecordingDriver driver;
+        driver.descriptor = "QZT-DAQ-16";
+        Window w(driver);
+        w.window.load();
+        w.window.Timer1->stop();
+        ui::ChannelBox* box = w.window.Value(channel);
+        QAccessibleInterface* key = QAccessible::queryAccessibleInterface(box->colourKey());
+        QVERIFY(key && key->actionInterface());
+        QCOMPARE(key->role(), QAccessible::CheckBox);
+        QCOMPARE(key->text(QAccessible::Name), QString::fromUtf8("通道 %1").arg(channel));
+        const QString colour =
+            QString::fromUtf8(display::kStandardColourNames[static_cast<std::size_t>(channel)]);
+        QVERIFY2(key->text(QAccessible::Description).contains(colour),
+                 qPrintable(key->text(QAccessible::Description)));
+        QVERIFY(key->state().checked);
+        QSignalSpy changed(box, &ui::ChannelBox::lineShownChanged);
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        QVERIFY(key->actionInterface()->actionNames().contains(toggle));
+        key->actionInterface()->doAction(toggle);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.takeFirst(), (QVariantList{channel, false}));
+        QVERIFY(!key->state().checked);
+        QVERIFY(!box->lineShown());
+        box->setLineShown(true);
+        QVERIFY(key->state().checked);
+        QVERIFY(box->lineShown());
+        box->setLineShown(false);
+        QVERIFY(!key->state().checked);
+        QCOMPARE(changed.count(), 0);
+        key->actionInterface()->doAction(toggle);
+        QCOMPARE(changed.takeFirst(), (QVariantList{channel, true}));
+    }
+
+    // Tab goes round the window as it did before the keys were shown: a key never takes the focus.
+    void theKeysStayOutOfTheTabOrder() {
+        RecordingDriver driver;
+        driver.descriptor = "QZT-DAQ-16";
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        QVERIFY(QTest::qWaitForWindowActive(&x));
+        QCOMPARE(QApplication::focusWidget(), x.Picture1);
+        tabsInTheGivenOrder(x);
     }
 
     void drawsEachChannelInItsColourWithHigherChannelsOnTop() {

@@ -75,15 +75,7 @@ private slots:
         x.show();
         QVERIFY(QTest::qWaitForWindowActive(&x));
         QCOMPARE(QApplication::focusWidget(), x.Picture1);
-        QList<QWidget*> expected = {x.Value(3), x.Value(2), x.Value(1), x.Value(0), x.YScale, x.SetYScale};
-        for (int i = 4; i < 16; ++i) {
-            expected << x.Value(i);
-        }
-        expected << x.GetInformation << x.SesUserInformation << x.SetTimeLength << x.TimeLength << x.Picture1;
-        for (QWidget* next : expected) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), next);
-        }
+        tabsInTheGivenOrder(x);
     }
 
     void shownAgainItKeepsItsPlaceAndTheFocus() {

@@ -12,6 +12,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolTip>
 #include <QtTest>
 
@@ -143,6 +145,27 @@ inline void movePointerTo(ui::PlotSurface* plot, QPointF at) {
                      QPointF(window->mapToGlobal(QPoint(0, 0))) + inWindow, Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(window->windowHandle(), &move);
+}
+
+// Tab, pressed from the plot, goes round the window in the order it was given, and back to the plot.
+inline void tabsInTheGivenOrder(ui::XScale& x) {
+    QList<QWidget*> expected = {x.Value(3), x.Value(2), x.Value(1), x.Value(0), x.YScale, x.SetYScale};
+    for (int i = 4; i < 16; ++i) {
+        expected << x.Value(i);
+    }
+    expected << x.GetInformation << x.SesUserInformation << x.SetTimeLength << x.TimeLength << x.Picture1;
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+// The pointer brought onto a point of a widget from outside the window, and clicked there: on the
+// offscreen platform a pointer tells the widgets under it that it has come only as it enters a window.
+inline void clickThere(QWidget* widget, QPoint at) {
+    QTest::mouseMove(widget->window(), widget->window()->mapFromGlobal(QPoint(-10, -10)));
+    QTest::mouseMove(widget, at);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 inline QString description(QWidget* widget) {
