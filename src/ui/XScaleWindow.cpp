@@ -189,6 +189,8 @@ void XScale::createControls() {
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &XScale::onTimer);
     connect(Picture1, &PlotSurface::holdToggleRequested, this, &XScale::toggleHold);
+    connect(Picture1, &PlotSurface::channelShownChanged, this,
+            [this](int channel, bool shown) { Value(channel)->setLineShown(shown); });
     connect(SetTimeLength, &QPushButton::clicked, this, &XScale::onSetTimeLength);
     connect(SetYScale, &QPushButton::clicked, this, &XScale::onSetYScale);
     connect(GetInformation, &QPushButton::clicked, this, &XScale::onGetInformation);
@@ -216,6 +218,7 @@ void XScale::load() {
             box->showColourKey();
             box->offerStatistics(state_);
             connect(box, &ChannelBox::statisticsShown, this, [this, box] { statisticsShown_ = box; });
+            connect(box, &ChannelBox::lineShownChanged, Picture1, &PlotSurface::setChannelShown);
         }
         if (const acquisition::ChannelCode code =
                 acquisition::channelCodeOfDescriptor(state_.DeviceDescriptor);

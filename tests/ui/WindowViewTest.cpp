@@ -454,10 +454,22 @@ private slots:
         oneMoreTick(x, driver);
         QCOMPARE(picture(x), expectedPicture(x, 0b10));
 
+        // The key follows the menu, and a click on it hides and shows the line as the menu does.
+        ui::ChannelBox* box = x.Value(1);
+        QVERIFY(!box->lineShown());
         std::unique_ptr<QMenu> menu(plot->makeContextMenu());
         menu->findChild<QMenu*>(QStringLiteral("PlotChannelsMenu"))->actions().at(1)->trigger();
         QVERIFY(plot->channelShown(1));
+        QVERIFY(box->lineShown());
         QCOMPARE(picture(x), all);
+        clickThere(box->colourKey(), box->colourKey()->rect().center());
+        QVERIFY(!plot->channelShown(1));
+        QCOMPARE(picture(x), expectedPicture(x, 0b10));
+        QCOMPARE(QApplication::focusWidget(), plot);
+        clickThere(box->colourKey(), box->colourKey()->rect().center());
+        QVERIFY(plot->channelShown(1));
+        QCOMPARE(picture(x), all);
+        QCOMPARE(told.size(), 2); // only the menu's changes: the key tells the window itself
     }
 
     // The right button, the Menu key and Shift+F10 pop up the menu, which lists every action with its
