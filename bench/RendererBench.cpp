@@ -1,5 +1,6 @@
 // The fast waveform renderer, on each path that runs here (BM_RenderFast/AVX2, /SSE2, /plain), against
-// drawing every segment, on the plot's logical size.
+// drawing every segment, on the plot's logical size; and zoomed into part of the largest blocks
+// (BM_RenderFastZoomed/<path>), which should cost no more than the whole block.
 //   xscale_bench --benchmark_filter=Render
 
 #include "display/WaveformRenderer.h"
@@ -91,6 +92,30 @@ void blocks(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMicrosecond);
 }
 
+// A view of `across` samples in the middle of the block, starting between two samples.
+void renderFastZoomed(benchmark::State& state, RendererPath path) {
+    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const double across = static_cast<double>(state.range(2));
+    scene.coordinates.left = (scene.block.samplesPerChannel - 1 - across) / 2;
+    scene.coordinates.right = scene.coordinates.left + across;
+    xscale::display::WaveformRenderer renderer(path);
+    for (auto _ : state) {
+        renderer.render(scene.view, scene.coordinates, scene.block, scene.colors.data());
+        benchmark::DoNotOptimize(scene.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// {channels, samples per channel, samples across}: an eighth of the largest blocks and ten samples.
+void zoomedViews(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"channels", "samples", "across"});
+    benchmark->Args({2, 499'840, 499'840 / 8});
+    benchmark->Args({2, 499'840, 10});
+    benchmark->Args({16, 62'480, 62'480 / 8});
+    benchmark->Args({16, 62'480, 10});
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
 // The fastest path first, as the program picks it.
 const bool kFastRegistered = [] {
     for (int i = std::size(xscale::display::kRendererPaths) - 1; i >= 0; --i) {
@@ -98,6 +123,9 @@ const bool kFastRegistered = [] {
         if (xscale::display::rendererPathRuns(path)) {
             const std::string name = "BM_RenderFast/" + std::string(xscale::display::rendererPathName(path));
             blocks(benchmark::RegisterBenchmark(name.c_str(), renderFast, path));
+            const std::string zoomed =
+                "BM_RenderFastZoomed/" + std::string(xscale::display::rendererPathName(path));
+            zoomedViews(benchmark::RegisterBenchmark(zoomed.c_str(), renderFastZoomed, path));
         }
     }
     return true;

@@ -27,6 +27,9 @@ struct Fixture {
     int sampleCount; // entries of all channels
     int width;       // device columns: 737 at 100 %, 1474 at 200 %
     double top;      // +5 or -5 V at the top, the other at the bottom
+    // The samples across the plot; right 0: the whole block, from 0 to the samples per channel.
+    double left = 0.0;
+    double right = 0.0;
 };
 
 const Fixture kFixtures[] = {
@@ -44,6 +47,14 @@ const Fixture kFixtures[] = {
     // One sample a channel, in the first column: a dot, read there.
     {"OneSampleEach", Signal::Constant, 16, 16, 737, 5},
     {"OneSampleEachAt200PercentUpsideDown", Signal::Spike, 2, 2, 1474, -5},
+    // Zoomed views: part of the block, its edges between samples or on them, at the block's last sample.
+    {"RisingZoomedInsideOneSegment", Signal::Rising, 2, 2 * 1024, 737, 5, 100.25, 100.75},
+    {"RandomWalkLargestZoomedToTenSamplesFromBetweenTwo", Signal::RandomWalk, 16, kLargestBlock, 1474, 5,
+     1000.5, 1010.5},
+    {"FullScaleZoomedToTenSamples", Signal::FullScale, 2, 2 * 1024, 737, -5, 1000, 1010},
+    {"SpikeZoomedToEndAtTheLastSample", Signal::Spike, 4, 4 * 1024, 1474, 5, 1013, 1023},
+    {"RisingZoomedToStartAtTheLastSample", Signal::Rising, 16, 16 * 1024, 737, 5, 1023, 1033},
+    {"RandomWalkLargestZoomedToAnEighth", Signal::RandomWalk, 2, kLargestBlock, 737, -5, 187440, 249920},
 };
 
 class ReadoutOfEachBlock : public testing::TestWithParam<Fixture> {
@@ -53,15 +64,18 @@ protected:
         state = blockOf(f.signal, f.channels, f.sampleCount);
         samples = state->VoltSums.samples;
         block = ChannelBlock{state->Volts.data(), f.channels, samples};
-        coordinates = PlotCoordinates{0.0, f.top, static_cast<double>(samples), -f.top};
+        coordinates = f.right == 0.0 ? PlotCoordinates{0.0, f.top, static_cast<double>(samples), -f.top}
+                                     : PlotCoordinates{f.left, f.top, f.right, -f.top};
     }
     double volts(int k, int c) const {
         return state->Volts[static_cast<std::size_t>(k * GetParam().channels + c)];
     }
-    // Device x by the line rule: the sample number rounded to float, then scaled in double.
+    // Device x by the line rule: the sample number rounded to float, then scaled in double and held
+    // within 1e9 pixels.
     double xOf(int k) const {
-        return (static_cast<double>(static_cast<float>(k)) - coordinates.left) * GetParam().width /
-               (coordinates.right - coordinates.left);
+        return std::clamp((static_cast<double>(static_cast<float>(k)) - coordinates.left) * GetParam().width /
+                              (coordinates.right - coordinates.left),
+                          -1e9, 1e9);
     }
 
     std::unique_ptr<AcquisitionState> state;
@@ -79,11 +93,17 @@ TEST_P(ReadoutOfEachBlock, ColumnsHoldTheirSamplesExtremesAsABruteForcePassFinds
         std::vector<double> lowest, highest;
     };
     std::vector<Column> columns(static_cast<std::size_t>(f.width));
-    std::vector<int> columnOf(static_cast<std::size_t>(samples));
+    // The last sample left of the plot, where a zoomed view starts between samples.
+    int lastSample = -1;
     for (int k = 0; k < samples; ++k) {
         const int c = static_cast<int>(std::floor(xOf(k)));
-        ASSERT_TRUE(c >= 0 && c < f.width);
-        columnOf[static_cast<std::size_t>(k)] = c;
+        if (c < 0) {
+            lastSample = k;
+            continue;
+        }
+        if (c >= f.width) {
+            break;
+        }
         Column& column = columns[static_cast<std::size_t>(c)];
         if (column.first < 0) {
             column =
@@ -95,10 +115,13 @@ TEST_P(ReadoutOfEachBlock, ColumnsHoldTheirSamplesExtremesAsABruteForcePassFinds
             column.highest[ch] = std::max(column.highest[ch], volts(k, ch));
         }
     }
-    int lastSample = -1;
     for (int c = 0; c < f.width; ++c) {
         SCOPED_TRACE("column " + std::to_string(c));
         const ColumnReading reading = readColumn(coordinates, f.width, block, c);
+        // The time of the column's middle within the block.
+        EXPECT_DOUBLE_EQ(reading.seconds,
+                         (coordinates.left + (c + 0.5) * (coordinates.right - coordinates.left) / f.width) /
+                             32000);
         const Column& expected = columns[static_cast<std::size_t>(c)];
         if (expected.first >= 0) {
             ASSERT_EQ(reading.holds,
