@@ -2,8 +2,8 @@
 // hiding or showing its line, and the notices over the plot when a block is not whole or the device does
 // not say its channels.
 
-#include "WindowTests.h"
 #include "WindowTestMain.h"
+#include "WindowTests.h"
 #include "display/ChannelAverages.h"
 #include "display/ChannelColours.h"
 
@@ -16,13 +16,28 @@
 using namespace xscale;
 using namespace xscale::window_tests;
 
+namespace {
+
+// The window of a 16-channel device, active, one block shown and the plot focused, as it opens.
+struct SixteenChannelsShown {
+    SixteenChannelsShown() {
+        driver.descriptor = "QZT-DAQ-16";
+        showOneBlock(x, driver);
+        QVERIFY(QTest::qWaitForWindowActive(&x));
+        QCOMPARE(QApplication::focusWidget(), x.Picture1);
+    }
+    RecordingDriver driver;
+    Window w{driver};
+    ui::XScale& x = w.window;
+};
+
+} // namespace
+
 class WindowBlocksTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        unsetTestSettings();
-    }
+    void cleanup() { unsetTestSettings(); }
 
     void drawsAtTheScreensResolutionAndTheCaptionsFit() {
         RecordingDriver driver;
@@ -168,22 +183,15 @@ private slots:
         }
     }
 
-    void aClickOnAKeyHidesAndShowsItsLineAndLeavesTheFocus_data() {
-        someKeysOfSixteen();
-    }
+    void aClickOnAKeyHidesAndShowsItsLineAndLeavesTheFocus_data() { someKeysOfSixteen(); }
 
     // The key goes hollow while the line is hidden, a ring of its colour round the plot's background in
     // the same frame; the box keeps its mean, the plot the focus, and the key's tooltip says what the
     // next click does. The second click is at the key's corner, away from a check box's indicator.
     void aClickOnAKeyHidesAndShowsItsLineAndLeavesTheFocus() {
         QFETCH(int, channel);
-        RecordingDriver driver;
-        driver.descriptor = "QZT-DAQ-16";
-        Window w(driver);
-        ui::XScale& x = w.window;
-        showOneBlock(x, driver);
-        QVERIFY(QTest::qWaitForWindowActive(&x));
-        QCOMPARE(QApplication::focusWidget(), x.Picture1);
+        SixteenChannelsShown scene;
+        ui::XScale& x = scene.x;
         ui::ChannelBox* box = x.Value(channel);
         QWidget* key = box->colourKey();
         QVERIFY(key);
@@ -246,9 +254,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), box);
     }
 
-    void aKeyIsACheckBoxToAssistiveTechnology_data() {
-        someKeysOfSixteen();
-    }
+    void aKeyIsACheckBoxToAssistiveTechnology_data() { someKeysOfSixteen(); }
 
     // Named after its channel, checked while the line is shown, toggled by its action as by a click;
     // the window keeping it in step with the plot is no toggle of the user's.
@@ -289,13 +295,8 @@ private slots:
 
     // Tab goes round the window as it did before the keys were shown: a key never takes the focus.
     void theKeysStayOutOfTheTabOrder() {
-        RecordingDriver driver;
-        driver.descriptor = "QZT-DAQ-16";
-        Window w(driver);
-        ui::XScale& x = w.window;
-        showOneBlock(x, driver);
-        QVERIFY(QTest::qWaitForWindowActive(&x));
-        QCOMPARE(QApplication::focusWidget(), x.Picture1);
+        SixteenChannelsShown scene;
+        ui::XScale& x = scene.x;
         tabsInTheGivenOrder(x);
     }
 

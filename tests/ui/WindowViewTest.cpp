@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using namespace xscale;
@@ -38,6 +39,23 @@ void rampsThatChange(RecordingDriver& driver) {
         }
     };
 }
+
+// A window that shows one block of its driver's samples, ramps unless a test gives others, its timer
+// stopped.
+struct OneBlockShown {
+    explicit OneBlockShown(std::function<void(int32_t*, int32_t)> fill = {}) {
+        if (fill) {
+            driver.fillSamples = std::move(fill);
+        } else {
+            rampsThatChange(driver);
+        }
+        showOneBlock(x, driver);
+    }
+    RecordingDriver driver;
+    Window w{driver};
+    ui::XScale& x = w.window;
+    ui::PlotSurface* plot = x.Picture1;
+};
 
 // What the plot should show: its last block, drawn by the reference renderer in the view now shown.
 QImage expectedPicture(const ui::XScale& x, display::HiddenChannels hidden = 0) {
@@ -133,12 +151,10 @@ private slots:
     }
     void holdingStopsTheTicksAndGoingOnStartsThem() {
         QFETCH(bool, byMenu);
-        RecordingDriver driver;
-        rampsThatChange(driver);
-        Window w(driver);
-        ui::XScale& x = w.window;
-        ui::PlotSurface* plot = x.Picture1;
-        showOneBlock(x, driver);
+        OneBlockShown scene;
+        RecordingDriver& driver = scene.driver;
+        ui::XScale& x = scene.x;
+        ui::PlotSurface* plot = scene.plot;
         x.Timer1->start();
         const auto toggle = [&] {
             if (byMenu) {
@@ -172,11 +188,9 @@ private slots:
 
     // Space queued behind a long read holds the display before the next tick opens the device.
     void spaceDuringAReadHoldsBeforeTheNextOpen() {
-        RecordingDriver driver;
-        rampsThatChange(driver);
-        Window w(driver);
-        ui::XScale& x = w.window;
-        showOneBlock(x, driver);
+        OneBlockShown scene;
+        RecordingDriver& driver = scene.driver;
+        ui::XScale& x = scene.x;
         const auto fill = driver.fillSamples;
         driver.fillSamples = [&, fill](int32_t* samples, int32_t count) {
             fill(samples, count);
@@ -195,11 +209,9 @@ private slots:
     // While held, a range applied redraws the held block at once in it, with no device call; live, it
     // waits for the next block as it always has.
     void aRangeAppliedWhileHeldRedrawsTheHeldBlock() {
-        RecordingDriver driver;
-        rampsThatChange(driver);
-        Window w(driver);
-        ui::XScale& x = w.window;
-        showOneBlock(x, driver);
+        OneBlockShown scene;
+        RecordingDriver& driver = scene.driver;
+        ui::XScale& x = scene.x;
         const QImage live = picture(x);
         x.YScale->setText(QStringLiteral("2.5"));
         QTest::mouseClick(x.SetYScale, Qt::LeftButton);
@@ -218,11 +230,9 @@ private slots:
 
     // A time span applied while held is checked at once but taken only for the first block after.
     void aSpanAppliedWhileHeldIsTakenWhenTheDisplayGoesOn() {
-        RecordingDriver driver;
-        rampsThatChange(driver);
-        Window w(driver);
-        ui::XScale& x = w.window;
-        showOneBlock(x, driver);
+        OneBlockShown scene;
+        RecordingDriver& driver = scene.driver;
+        ui::XScale& x = scene.x;
         x.Timer1->start();
         QTest::keyClick(x.Picture1, Qt::Key_Space);
         const QImage held = picture(x);
@@ -230,10 +240,10 @@ private slots:
 
         x.TimeLength->setText(QStringLiteral("abc"));
         QTest::mouseClick(x.SetTimeLength, Qt::LeftButton);
-        QCOMPARE(w.boxes.shown.size(), 1);
+        QCOMPARE(scene.w.boxes.shown.size(), 1);
         x.TimeLength->setText(QStringLiteral("0.2"));
         QTest::mouseClick(x.SetTimeLength, Qt::LeftButton);
-        QCOMPARE(w.boxes.shown.size(), 1);
+        QCOMPARE(scene.w.boxes.shown.size(), 1);
         QCOMPARE(x.state().SampleCount, heldCount);
         QCOMPARE(picture(x), held);
         QVERIFY2(
@@ -268,12 +278,10 @@ private slots:
         QFETCH(int, angle);
         QFETCH(int, turns);
         QFETCH(double, expectedAcross);
-        RecordingDriver driver;
-        rampsThatChange(driver);
-        Window w(driver);
-        ui::XScale& window = w.window;
-        ui::PlotSurface* plot = window.Picture1;
-        showOneBlock(window, driver);
+        OneBlockShown scene;
+        RecordingDriver& driver = scene.driver;
+        ui::XScale& window = scene.x;
+        ui::PlotSurface* plot = scene.plot;
         const double anchor = sampleAt(plot, x);
         for (int i = 0; i < turns; ++i) {
             turnWheel(plot, QPointF(x, 100), QPoint(0, angle));
@@ -299,12 +307,9 @@ private slots:
     // A drag keeps the sample it took under the pointer, Shift+wheel moves the view a tenth of itself a
     // notch, and neither goes beyond the block's ends.
     void panningMovesTheViewWithinTheBlock() {
-        RecordingDriver driver;
-        rampsThatChange(driver);
-        Window w(driver);
-        ui::XScale& x = w.window;
-        ui::PlotSurface* plot = x.Picture1;
-        showOneBlock(x, driver);
+        OneBlockShown scene;
+        ui::XScale& x = scene.x;
+        ui::PlotSurface* plot = scene.plot;
         drag(plot, QPointF(300, 100), QPointF(400, 120));
         QCOMPARE(plot->shownCoordinates(), plot->coordinates()); // the whole block has nowhere to go
 
@@ -341,12 +346,8 @@ private slots:
 
     // + and - zoom about the cursor when it is up, else about the middle; the label says what is shown.
     void plusAndMinusZoomAboutTheCursorOrTheMiddle() {
-        RecordingDriver driver;
-        rampsThatChange(driver);
-        Window w(driver);
-        ui::XScale& x = w.window;
-        ui::PlotSurface* plot = x.Picture1;
-        showOneBlock(x, driver);
+        OneBlockShown scene;
+        ui::PlotSurface* plot = scene.plot;
         QTest::keyClick(plot, Qt::Key_Plus);
         QCOMPARE(plot->shownCoordinates().left, 256.0);
         QCOMPARE(plot->shownCoordinates().right, 768.0);
@@ -373,13 +374,10 @@ private slots:
     // Ctrl+wheel zooms the volts about the pointer's height; F fits the shown channels' samples with a
     // margin of 5 % of their extent; the range button ends either and sets the range as typed.
     void theVoltsZoomAndFitUntilTheRangeIsApplied() {
-        RecordingDriver driver;
-        driver.fillSamples =
-            constantsPerChannel(4, {1048576, -4194304, 1 << 22, 0}); // 0.645, -2.58, 2.58, 0 V
-        Window w(driver);
-        ui::XScale& x = w.window;
-        ui::PlotSurface* plot = x.Picture1;
-        showOneBlock(x, driver);
+        OneBlockShown scene(
+            constantsPerChannel(4, {1048576, -4194304, 1 << 22, 0})); // 0.645, -2.58, 2.58, 0 V
+        ui::XScale& x = scene.x;
+        ui::PlotSurface* plot = scene.plot;
         const double y = plot->height() / 4.0;
         const display::PlotCoordinates whole = plot->coordinates();
         const double volts = whole.top + y / plot->height() * (whole.bottom - whole.top);
@@ -413,12 +411,10 @@ private slots:
     // A hidden channel's line is not drawn, the lines under it show, its box keeps its mean and the
     // readout says it is hidden; the menu shows it again.
     void aHiddenChannelIsNotDrawnAndTheReadoutSaysSo() {
-        RecordingDriver driver;
-        driver.fillSamples = constantsPerChannel(4, {1048576, 1048576, 1 << 22, 0});
-        Window w(driver);
-        ui::XScale& x = w.window;
-        ui::PlotSurface* plot = x.Picture1;
-        showOneBlock(x, driver);
+        OneBlockShown scene(constantsPerChannel(4, {1048576, 1048576, 1 << 22, 0}));
+        RecordingDriver& driver = scene.driver;
+        ui::XScale& x = scene.x;
+        ui::PlotSurface* plot = scene.plot;
         const QImage all = picture(x);
         const QString mean = x.Value(1)->toPlainText();
         pointAt(plot, QPoint(300, 100));
@@ -482,11 +478,8 @@ private slots:
     }
     void theMenuAndTheDescriptionListEveryAction() {
         QFETCH(int, how);
-        RecordingDriver driver;
-        Window w(driver);
-        ui::XScale& x = w.window;
-        ui::PlotSurface* plot = x.Picture1;
-        showOneBlock(x, driver);
+        OneBlockShown scene;
+        ui::PlotSurface* plot = scene.plot;
         switch (how) {
         case 0: {
             QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(100, 100),
@@ -537,12 +530,9 @@ private slots:
 
     // The corner label is painted over the picture, never into it, and only while the view differs.
     void theLabelIsOverThePictureNotInIt() {
-        RecordingDriver driver;
-        rampsThatChange(driver);
-        Window w(driver);
-        ui::XScale& x = w.window;
-        ui::PlotSurface* plot = x.Picture1;
-        showOneBlock(x, driver);
+        OneBlockShown scene;
+        ui::XScale& x = scene.x;
+        ui::PlotSurface* plot = scene.plot;
         onScreen(plot);
         QVERIFY(plot->viewLabelPanel().isEmpty());
         QTest::keyClick(plot, Qt::Key_Plus);
