@@ -51,14 +51,20 @@ QString menuText(const PlotAction& action) {
     return text(action.name) + QLatin1Char('\t') + text(action.keys);
 }
 
-QString spokenActions(bool held) {
-    QStringList said;
-    for (const PlotAction& action :
-         {held ? kResumeAction : kHoldAction, kZoomInAction, kZoomOutAction, kPanHint, kWholeBlockAction,
-          kVoltsHint, kFitAction, kChannelsHint, kCursorHint}) {
-        said << text("%1：%2").arg(text(action.name), text(action.keys));
-    }
-    return text("操作：") + said.join(text("；")) + text("；右键、菜单键或 Shift+F10 打开菜单。");
+// Made once for each state of the hold: the description is made anew at every block the readout reads.
+const QString& spokenActions(bool held) {
+    const auto spoken = [](const PlotAction& holdOrResume) {
+        QStringList said;
+        for (const PlotAction& action :
+             {holdOrResume, kZoomInAction, kZoomOutAction, kPanHint, kWholeBlockAction, kVoltsHint,
+              kFitAction, kChannelsHint, kCursorHint}) {
+            said << text("%1：%2").arg(text(action.name), text(action.keys));
+        }
+        return text("操作：") + said.join(text("；")) + text("；右键、菜单键或 Shift+F10 打开菜单。");
+    };
+    static const QString whileLive = spoken(kHoldAction);
+    static const QString whileHeld = spoken(kResumeAction);
+    return held ? whileHeld : whileLive;
 }
 
 QAccessibleInterface* plotAccessibility(const QString& className, QObject* object) {
@@ -105,6 +111,7 @@ void PlotSurface::setRunNotice(const QString& text) {
 void PlotSurface::setHoldNotice(const QString& text) {
     if (text != holdNotice_) {
         holdNotice_ = text;
+        held_ = !text.isEmpty();
         showNotices();
     }
 }
@@ -253,11 +260,6 @@ void PlotSurface::setChannelShown(int channel, bool shown) {
 
 bool PlotSurface::channelShown(int channel) const {
     return channel < 0 || channel >= 32 || (hidden_ >> channel & 1u) == 0;
-}
-
-void PlotSurface::setHeld(bool held) {
-    held_ = held;
-    describe();
 }
 
 QString PlotSurface::viewLabel() const {

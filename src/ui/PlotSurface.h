@@ -61,8 +61,7 @@ public:
     // Redraws the last block drawn in the view as it now is, as when it came.
     void redrawBlock();
 
-    // Whether the window holds the display; the menu offers the other.
-    void setHeld(bool held);
+    // Whether the window holds the display, which it says in its hold notice; the menu offers the other.
     bool held() const { return held_; }
 
     void setPersistentDrawing(bool on);
@@ -80,7 +79,7 @@ public:
     // the same panel for as long as the window lives.
     void setNotice(const QString& text);
     void setRunNotice(const QString& text);
-    // While the display is held: between the run's notice and the block's.
+    // While the display is held, and only then: between the run's notice and the block's.
     void setHoldNotice(const QString& text);
     // All the panel says: the run's notice, the hold's, then the block's.
     const QString& notice() const { return notice_; }

@@ -348,7 +348,6 @@ void XScale::holdDisplay() {
     ticksBeforeHold_ = Timer1->isActive();
     Timer1->stop();
     heldSince_ = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    Picture1->setHeld(true);
     showHoldNotice();
 }
 
@@ -358,12 +357,9 @@ void XScale::resumeDisplay() {
     }
     held_ = false;
     if (sampleCountAfterHold_) {
-        state_.SampleCount = *sampleCountAfterHold_;
+        takeSampleCount(*sampleCountAfterHold_);
         sampleCountAfterHold_.reset();
-        Picture1->setCoordinates(display::plotCoordinates(state_));
-        Picture1->showWholeBlock();
     }
-    Picture1->setHeld(false);
     Picture1->setHoldNotice(QString());
     if (ticksBeforeHold_ && !ended_ && !closing_) {
         Timer1->start();
@@ -380,6 +376,12 @@ void XScale::showHoldNotice() {
     Picture1->setHoldNotice(notice);
 }
 
+void XScale::takeSampleCount(int32_t sampleCount) {
+    state_.SampleCount = sampleCount;
+    Picture1->setCoordinates(display::plotCoordinates(state_));
+    Picture1->showWholeBlock();
+}
+
 void XScale::onSetTimeLength() {
     const QString typed = TimeLength->text();
     const TimeSpanResult result = sampleCountForTimeSpan(typed.trimmed().toStdString(), state_);
@@ -392,9 +394,7 @@ void XScale::onSetTimeLength() {
             showHoldNotice();
             return;
         }
-        state_.SampleCount = result.sampleCount;
-        Picture1->setCoordinates(display::plotCoordinates(state_));
-        Picture1->showWholeBlock();
+        takeSampleCount(result.sampleCount);
         return;
     case TimeSpanVerdict::NotANumber:
         inform(text("X轴时间“%1”不是数字。\n请输入以秒为单位的十进制数，例如 0.1 或 1e-2（小数点用“.”）。")

@@ -81,6 +81,8 @@ private:
     void showBlock();
     void toggleHold();
     void showHoldNotice();
+    // A time span's block length from now on, the plot showing the whole of its block.
+    void takeSampleCount(int32_t sampleCount);
     void onSetTimeLength();
     void onSetYScale();
     void onGetInformation();
