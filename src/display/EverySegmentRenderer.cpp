@@ -82,7 +82,7 @@ void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, cons
                         const uint32_t* colors, HiddenChannels hidden) {
     const int channels = block.channelCount;
     for (int channel = 0; channel < channels; ++channel) {
-        if (channel < 32 && ((hidden >> channel) & 1u) != 0) {
+        if (channelHidden(hidden, channel)) {
             continue;
         }
         if (block.samplesPerChannel == 1) {

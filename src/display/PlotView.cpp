@@ -143,7 +143,7 @@ std::optional<VoltsExtent> voltsExtent(const ChannelBlock& block, HiddenChannels
         return extent;
     }
     for (int c = 0; c < block.channelCount; ++c) {
-        if (c < 32 && (hidden >> c & 1u) != 0) {
+        if (channelHidden(hidden, c)) {
             continue;
         }
         const double* volts = block.volts + c;

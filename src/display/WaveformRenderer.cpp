@@ -94,8 +94,8 @@ int visiblePieces(const int* firstRow, const int* lastRow, int channels, const u
 
 // Empties the spans of the hidden channels among the first 32.
 void hideSpans(int* firstRow, int* lastRow, int channels, HiddenChannels hidden) {
-    for (int channel = 0; channel < std::min(channels, 32); ++channel) {
-        if ((hidden & (1u << channel)) != 0) {
+    for (int channel = 0; channel < channels; ++channel) {
+        if (channelHidden(hidden, channel)) {
             firstRow[channel] = 0;
             lastRow[channel] = -1;
         }

@@ -13,8 +13,8 @@
 //   part ends at that point, Y0 + (Y1 - Y0) * ((e - X0) / (X1 - X0)) at a column edge e that it crosses.
 //   A channel of one sample has no segment: it lights the one pixel (floor(X), floor(Y)) of that sample,
 //   as a segment from the sample to itself would, so that a block of one sample a channel still shows.
-//   Rows and columns outside the image are dropped. A hidden channel draws nothing. Any coordinates and any volts are safe; the fast
-//   renderer draws the same pixels for any coordinates and any volts but NaN.
+//   Rows and columns outside the image are dropped. A hidden channel draws nothing. Any coordinates and any
+//   volts are safe; the fast renderer draws the same pixels for any coordinates and any volts but NaN.
 
 #include "display/PlotCoordinates.h"
 
@@ -36,6 +36,10 @@ struct PixelView {
 
 // Bit c set: channel c is not drawn; channels from 32 on are always drawn.
 using HiddenChannels = uint32_t;
+
+inline bool channelHidden(HiddenChannels hidden, int channel) {
+    return channel >= 0 && channel < 32 && ((hidden >> channel) & 1u) != 0;
+}
 
 // One block: volts[k * channelCount + c] is sample k of channel c, k = 0 .. samplesPerChannel - 1.
 struct ChannelBlock {

@@ -95,7 +95,7 @@ void PlotReadout::read(const display::PlotCoordinates& coordinates, int width,
     lines_.clear();
     lines_.append(timeLine(reading));
     for (int c = 0; c < channels; ++c) {
-        lines_.append(channelLine(reading, c, (hidden >> c & 1u) != 0));
+        lines_.append(channelLine(reading, c, display::channelHidden(hidden, c)));
         colours_[static_cast<std::size_t>(c)] = colours[c];
     }
 }

@@ -259,7 +259,7 @@ void PlotSurface::setChannelShown(int channel, bool shown) {
 }
 
 bool PlotSurface::channelShown(int channel) const {
-    return channel < 0 || channel >= 32 || (hidden_ >> channel & 1u) == 0;
+    return !display::channelHidden(hidden_, channel);
 }
 
 QString PlotSurface::viewLabel() const {
