@@ -25,16 +25,22 @@ struct LargestBlockOnThePlot {
                 3.0 * std::sin(2.0 * std::numbers::pi * (i / channels) / (400.0 + 37 * c)) + noise(random);
         }
         plot.resize(737, 369);
-        plot.setCoordinates(display::PlotCoordinates{0.0, 5.0, static_cast<double>(samples), -5.0});
+        state.setWhole(display::PlotCoordinates{0.0, 5.0, static_cast<double>(samples), -5.0});
         plot.setPersistentDrawing(true);
-        plot.drawWaveforms(display::ChannelBlock{volts.data(), channels, samples}, colours.data());
+        acquisition::ChannelSums sums;
+        sums.samples = samples;
+        acquisition::BlockArrival whole;
+        whole.samplesPerChannel = samples;
+        state.takeRead(display::ReadBlock{whole, channels, samples, colours.data(), display::WallClock::now()},
+                       volts, sums);
     }
 
     int channels;
     int samples;
-    std::vector<double> volts;
+    std::vector<double> volts; // the plot's state holds the block once it has taken it
     std::vector<acquisition::Colour> colours;
-    ui::PlotSurface plot;
+    display::PlotState state;
+    ui::PlotSurface plot{state};
 };
 
 } // namespace xscale::benchmarks

@@ -12,6 +12,7 @@
 #include "acquisition/Tick.h"
 #include "display/ChannelAverages.h"
 #include "display/ChannelColours.h"
+#include "display/PlotState.h"
 #include "display/WaveformRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -108,8 +109,8 @@ void BM_MarkNotDelivered(benchmark::State& bench) {
 }
 BENCHMARK(BM_MarkNotDelivered)->Unit(benchmark::kMicrosecond);
 
-// One tick as the window runs it, less the screen: the driver's calls and the conversion, clearing
-// and drawing the plot, and each channel's mean as its box shows it.
+// One tick as the window runs it, less the screen: the driver's calls and the conversion, the block
+// handed to the plot's state, clearing and drawing the plot, and each channel's mean as its box shows it.
 void BM_Tick(benchmark::State& bench) {
     const auto channels = static_cast<int32_t>(bench.range(0));
     const auto state = stateWithBlock(channels, static_cast<int32_t>(bench.range(1)));
@@ -118,18 +119,19 @@ void BM_Tick(benchmark::State& bench) {
     std::vector<uint32_t> pixels(kPlotWidth * kPlotHeight);
     const display::PixelView view{pixels.data(), kPlotWidth, kPlotHeight, kPlotWidth};
     display::WaveformRenderer renderer;
-    const display::PlotCoordinates coordinates = display::plotCoordinates(*state);
+    display::PlotState plot;
+    plot.setWhole(display::plotCoordinates(state->SampleCount, channels, state->YRange));
     std::vector<uint32_t> colours(static_cast<std::size_t>(channels), 0xff000000);
     std::string shown[acquisition::kMaxChannels];
     for (auto _ : bench) {
         acquisition::acquireBlock(driver, *state);
+        plot.takeRead(display::ReadBlock{state->LastRead, channels, acquisition::samplesPerChannel(*state),
+                                         colours.data(), display::WallClock::now()},
+                      state->Volts, state->VoltSums);
         std::fill(pixels.begin(), pixels.end(), display::kPlotBackground);
-        renderer.render(
-            view, coordinates,
-            display::ChannelBlock{state->Volts.data(), channels, state->LastRead.samplesPerChannel},
-            colours.data());
+        renderer.render(view, plot.pictured(), plot.block().drawn(), plot.block().colours.data());
         display::ChannelMeans means;
-        display::channelMeans(*state, means);
+        display::channelMeans(plot.block().converted(), means);
         for (int32_t c = 0; c < channels; ++c) {
             shown[c] = display::formatVolts(means[static_cast<std::size_t>(c)]);
         }

@@ -32,7 +32,7 @@ void BM_WheelNotch(benchmark::State& bench) {
     const int zoom = static_cast<int>(bench.range(1));
     const bool pan = bench.range(2) != 0;
     if (zoom > 1) {
-        plot.zoomTime(scene.samples / 2.0, 1.0 / zoom);
+        plot.state().zoomTime(scene.samples / 2.0, 1.0 / zoom);
     }
     QImage screen(plot.size() * plot.devicePixelRatioF(), QImage::Format_RGB32); // as X and Windows give it
     screen.setDevicePixelRatio(plot.devicePixelRatioF());
@@ -45,7 +45,7 @@ void BM_WheelNotch(benchmark::State& bench) {
         plot.render(&screen);
         benchmark::ClobberMemory();
     }
-    const display::PlotCoordinates shown = plot.shownCoordinates();
+    const display::PlotCoordinates shown = plot.state().view().shown();
     bench.counters["samples_in_view"] = shown.right - shown.left;
     bench.counters["device_columns"] = static_cast<double>(screen.width());
 }

@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     display::ChannelMeans means{};
     means.fill(-123.0);
-    const bool haveMeans = display::channelMeans(state, means);
+    const bool haveMeans = display::channelMeans(acquisition::convertedBlock(state), means);
     FUZZ_CHECK(haveMeans == (samples > 0));
     for (int32_t c = 0; c < acquisition::kMaxChannels; ++c) {
         if (!haveMeans || c >= channels) {

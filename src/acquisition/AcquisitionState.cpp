@@ -17,4 +17,8 @@ bool blockFits(const AcquisitionState& state) {
     return state.LeadInCount >= 0 && state.SampleCount >= 0 && entries <= kBufferEntries;
 }
 
+ConvertedBlock convertedBlock(const AcquisitionState& state) {
+    return ConvertedBlock{state.Volts.data(), state.ChannelCount, samplesPerChannel(state), state.VoltSums};
+}
+
 } // namespace xscale::acquisition

@@ -1,59 +1,17 @@
 #pragma once
 // The window's record of acquisition state. Every handler reads and writes it directly; it lives as
 // long as the window. The first fields are the record the handlers share, in their order; the last two
-// are what the tick leaves for the display.
+// are what the tick leaves for the display. Once the window has handed a converted block to the plot,
+// Volts and VoltSums hold the one the plot handed back, for the next read to overwrite.
 
+#include "acquisition/Block.h"
 #include "driver/FixedText.h"
 
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <vector>
 
 namespace xscale::acquisition {
-
-// Both sample buffers hold this many entries, allocated once and never resized.
-inline constexpr int32_t kBufferEntries = 1000001;
-inline constexpr int32_t kSampleRate = 32000;
-inline constexpr int32_t kLeadInCount = 256;
-inline constexpr int32_t kDeviceIndex = 0;
-inline constexpr int32_t kTimeOutMilliseconds = 5000;
-inline constexpr double kFullScaleVolts = 5.16;
-inline constexpr int32_t kMaxChannels = 16;
-
-// 0xffRRGGBB, the layout of a 32-bit RGB pixel.
-using Colour = uint32_t;
-
-// Each channel's volts of the last converted block added up from k = 0 upwards. The conversion adds them
-// on its way through the block, so that the averages need not read the block again.
-struct ChannelSums {
-    std::array<double, kMaxChannels> perChannel{};
-    int32_t samples = 0; // the samples summed per channel
-};
-
-// Every entry a read asks for holds this value before the read, and every entry that still holds it
-// afterwards, wherever it is, was not delivered. The driver's result codes are unknown, so what arrived
-// is told from the buffer alone. A sample is 24 bits in its 32-bit entry (2^23 is full
-// scale, 5.16 V); INT32_MIN is 256 times full scale, a value no converter delivers.
-inline constexpr int32_t kNotDelivered = INT32_MIN;
-
-enum class Arrival {
-    Whole,   // every sample of the block
-    Partial, // some whole samples of every channel, not all
-    None,    // no sample behind the lead-in
-};
-
-// What the last read delivered.
-struct BlockArrival {
-    Arrival arrival = Arrival::Whole;
-    int32_t requested = 0;    // entries asked of QZT_DataIn, lead-in included
-    int32_t delivered = 0;    // of those, the entries before the first that still holds kNotDelivered
-    int32_t notDelivered = 0; // of those, the entries that still hold it, before or after the gap
-    int32_t result = 0;       // QZT_DataIn's answer: shown, never relied on
-    // Whole samples of every channel that arrived behind the lead-in before the first gap, at most the
-    // block's: a sample after a gap cannot be placed in time with certainty.
-    int32_t samplesPerChannel = 0;
-};
 
 struct AcquisitionState {
     int32_t ChannelCount = 4;
@@ -83,5 +41,8 @@ int32_t samplesPerChannel(const AcquisitionState& state);
 
 // Whether LeadInCount + SampleCount entries fit the buffers (the sum taken without overflow).
 bool blockFits(const AcquisitionState& state);
+
+// The block the last conversion left in Volts and VoltSums.
+ConvertedBlock convertedBlock(const AcquisitionState& state);
 
 } // namespace xscale::acquisition

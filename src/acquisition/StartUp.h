@@ -3,6 +3,7 @@
 // defaults from what it said.
 
 #include "acquisition/AcquisitionState.h"
+#include "acquisition/ChannelCode.h"
 #include "acquisition/DeviceOutcome.h"
 #include "driver/AnsiCodePage.h"
 #include "driver/DriverApi.h"
@@ -14,12 +15,6 @@ namespace xscale::acquisition {
 DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state,
                          const driver::AnsiCodePage& codePage);
 
-// What the descriptor's 10th character says of the channel count.
-struct ChannelCode {
-    int32_t channels = 4;       // '2', '4', '8' or '6' (16); 4 for any other character
-    bool given = false;         // the character is one of those four
-    char16_t character = u'\0'; // the character found; NUL where the descriptor has none
-};
 ChannelCode channelCodeOfDescriptor(const driver::FixedText& descriptor);
 
 // The channel count coded by the descriptor's 10th character: '2', '4', '8' or '6' (16); otherwise 4.

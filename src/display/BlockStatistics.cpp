@@ -7,15 +7,14 @@
 
 namespace xscale::display {
 
-std::optional<ChannelStatistics> channelStatistics(const acquisition::AcquisitionState& state,
-                                                   int32_t channel) {
+std::optional<ChannelStatistics> channelStatistics(const acquisition::ConvertedBlock& block, int32_t channel) {
     ChannelMeans means;
-    if (channel < 0 || channel >= state.ChannelCount || !channelMeans(state, means)) {
+    if (channel < 0 || channel >= block.channelCount || !channelMeans(block, means)) {
         return std::nullopt;
     }
-    const int32_t channels = state.ChannelCount;
-    const int32_t samples = state.VoltSums.samples;
-    const double* volts = state.Volts.data() + channel;
+    const int32_t channels = block.channelCount;
+    const int32_t samples = block.sums.samples;
+    const double* volts = block.volts + channel;
     double lowest = volts[0];
     double highest = volts[0];
     double squares = 0.0;

@@ -1,8 +1,8 @@
 #pragma once
 // One channel's measurements over the last block, for its channel box's tooltip: computed when asked for,
-// from the block the state holds, so that a tick pays nothing for them.
+// from the block the plot shows, so that a tick pays nothing for them.
 
-#include "acquisition/AcquisitionState.h"
+#include "acquisition/Block.h"
 
 #include <optional>
 
@@ -17,9 +17,8 @@ struct ChannelStatistics {
     int32_t samples = 0;
 };
 
-// Over the samples the last converted block holds per channel (VoltSums.samples of them); none for a
-// channel beyond ChannelCount or a block without samples.
-std::optional<ChannelStatistics> channelStatistics(const acquisition::AcquisitionState& state,
-                                                   int32_t channel);
+// Over the samples the block holds per channel (sums.samples of them); none for a channel beyond
+// channelCount or a block without samples.
+std::optional<ChannelStatistics> channelStatistics(const acquisition::ConvertedBlock& block, int32_t channel);
 
 } // namespace xscale::display

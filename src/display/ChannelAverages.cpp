@@ -4,9 +4,9 @@
 
 namespace xscale::display {
 
-bool channelMeans(const acquisition::AcquisitionState& state, ChannelMeans& means) {
-    const acquisition::ChannelSums& sums = state.VoltSums;
-    const int32_t channels = state.ChannelCount;
+bool channelMeans(const acquisition::ConvertedBlock& block, ChannelMeans& means) {
+    const acquisition::ChannelSums& sums = block.sums;
+    const int32_t channels = block.channelCount;
     if (sums.samples <= 0 || channels <= 0 || channels > acquisition::kMaxChannels) {
         return false;
     }

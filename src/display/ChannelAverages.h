@@ -1,7 +1,7 @@
 #pragma once
 // Each channel's mean voltage over the last block, and the way a channel box shows it.
 
-#include "acquisition/AcquisitionState.h"
+#include "acquisition/Block.h"
 
 #include <array>
 #include <string>
@@ -10,10 +10,10 @@ namespace xscale::display {
 
 using ChannelMeans = std::array<double, acquisition::kMaxChannels>;
 
-// The mean of each channel 0 .. ChannelCount - 1 over the last converted block: its samples summed from
-// k = 0 upwards (VoltSums, which the conversion leaves), divided by the number summed. Returns false, and
+// The mean of each channel 0 .. channelCount - 1 over a converted block: its samples summed from k = 0
+// upwards (the sums, which the conversion leaves), divided by the number summed. Returns false, and
 // leaves `means` alone, for a block with no samples.
-bool channelMeans(const acquisition::AcquisitionState& state, ChannelMeans& means);
+bool channelMeans(const acquisition::ConvertedBlock& block, ChannelMeans& means);
 
 // "0.00000V": at least one digit before the point, five after it, rounded, whatever the locale.
 // A mean that rounds to zero shows "0.00000V", never "-0.00000V".

@@ -2,7 +2,7 @@
 // The sixteen standard PC colours of the plot's lines: channel c is drawn in colour number c, and its
 // channel box shows the same colour as its key.
 
-#include "acquisition/AcquisitionState.h"
+#include "acquisition/Block.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 // line rule's own x mapping (WaveformRenderer.h), and each channel's volts there, read from the block
 // itself rather than from the picture. Also where the readout's panel goes, off the pointer.
 
-#include "acquisition/AcquisitionState.h"
+#include "acquisition/Block.h"
 #include "display/PlotCoordinates.h"
 #include "display/WaveformRenderer.h"
 

@@ -2,9 +2,7 @@
 // The user coordinate system of the plot: the user coordinates of its top-left and bottom-right
 // corners. x is the sample number within a channel, y the voltage.
 
-namespace xscale::acquisition {
-struct AcquisitionState;
-}
+#include <cstdint>
 
 namespace xscale::display {
 
@@ -17,8 +15,8 @@ struct PlotCoordinates {
     friend bool operator==(const PlotCoordinates&, const PlotCoordinates&) = default;
 };
 
-// x from 0 to the samples per channel, +YRange at the top, so positive voltages are drawn upwards:
-// at start-up and after either range command.
-PlotCoordinates plotCoordinates(const acquisition::AcquisitionState& state);
+// x from 0 to the samples per channel (sampleCount / channelCount, a double), +yRange at the top, so
+// positive voltages are drawn upwards: at start-up and after either range command.
+PlotCoordinates plotCoordinates(int32_t sampleCount, int32_t channelCount, double yRange);
 
 } // namespace xscale::display

@@ -1,14 +1,17 @@
 #pragma once
 // Value(c): the box that shows channel c's mean voltage. Once the device is known to have the channel,
 // a key beside the text shows the colour the channel's line is drawn in, on the plot's background, so
-// every colour stands out from black to bright white, and a click on it hides or shows that line; the
-// box's tooltip shows the channel's statistics over the last block. The box's text is the program's alone,
+// every colour stands out from black to bright white, and a click on it hides or shows that line
+// (ColourKey.h); the box's tooltip shows the channel's statistics over the block the plot shows. The box's text is the program's alone,
 // and keeps the mean whether the line is shown or not.
-
-#include "acquisition/AcquisitionState.h"
 
 #include <QPlainTextEdit>
 #include <QPoint>
+
+namespace xscale::display {
+class PlotState;
+struct ShownBlock;
+}
 
 namespace xscale::ui {
 
@@ -20,20 +23,15 @@ class ChannelBox final : public QPlainTextEdit {
 public:
     ChannelBox(int channel, QWidget* parent);
 
-    // Shows the key in the channel's colour, and names the colour to assistive technology.
-    void showColourKey();
+    // Shows the key in the channel's colour, which hides and shows the channel's line on `plot`, and
+    // names the colour to assistive technology.
+    void showColourKey(display::PlotState& plot);
 
     // The key, once shown; null before.
     QWidget* colourKey() const;
 
-    // Whether the key says the channel's line is shown; true while there is no key. Setting it keeps the
-    // key in step with the plot and does not emit lineShownChanged.
-    bool lineShown() const;
-    void setLineShown(bool shown);
-
-    // From now on the tooltip shows the channel's statistics over the block `state` holds, computed
-    // when it is asked for.
-    void offerStatistics(const acquisition::AcquisitionState& state);
+    // From now on the tooltip shows the channel's statistics over `block`, computed when it is asked for.
+    void offerStatistics(const display::ShownBlock& block);
     // While the tooltip shows them and the pointer is still on the box, shows them anew for the block
     // the state now holds, at the box; false once the tooltip has gone, and it goes once the pointer
     // has: a refresh never brings it back.
@@ -42,8 +40,6 @@ public:
 signals:
     // The tooltip has come up with the statistics: until it goes, each block should refresh them.
     void statisticsShown();
-    // The user has clicked the key, or toggled it through assistive technology.
-    void lineShownChanged(int channel, bool shown);
 
 protected:
     bool event(QEvent* event) override;
@@ -58,7 +54,7 @@ private:
 
     int channel_;
     ColourKey* key_ = nullptr;
-    const acquisition::AcquisitionState* state_ = nullptr;
+    const display::ShownBlock* block_ = nullptr;
     // The statistics the tooltip shows, and where in the box it was asked for.
     QString shownStatistics_;
     QPoint shownAt_;

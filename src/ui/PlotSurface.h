@@ -1,31 +1,38 @@
 #pragma once
-// Picture1: a drawing surface with a user coordinate system, clearing, coloured lines and persistent
-// drawing. Drawing goes into a back buffer at the screen's resolution, so lines are one device pixel
-// wide on any scale; with persistent drawing on, the back buffer repaints the surface.
+// Picture1: the drawing surface of the plot. What it shows is the plot's state (display/PlotState.h);
+// the surface turns the user's input into that state's commands and paints what it holds: the picture,
+// drawn into a back buffer at the screen's resolution so that lines are one device pixel wide on any
+// scale, then the layers over it, never drawn into it. With persistent drawing on, the back buffer
+// repaints the surface.
 
-#include "acquisition/AcquisitionState.h"
 #include "display/ChannelColours.h"
-#include "display/PlotCoordinates.h"
-#include "display/PlotView.h"
+#include "display/PlotState.h"
 #include "display/WaveformRenderer.h"
 #include "ui/PlotReadout.h"
 
 #include <QImage>
+#include <QKeyCombination>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
 
+#include <array>
 #include <optional>
+#include <span>
 
 class QMenu;
 class QPainter;
 
 namespace xscale::ui {
 
-// Screen readers then announce a PlotSurface as a chart rather than as a bare surface. Called once,
-// where the application is made.
+// Screen readers then announce a PlotSurface as a chart rather than as a bare surface, and a channel's
+// colour key as a check box. Called once, where the application is made.
 void installPlotAccessibility();
+
+// The layers over the picture, in the order they are painted.
+enum class PlotLayer { Cursor, Notices, ViewLabel, Readout };
+inline constexpr std::size_t kPlotLayers = 4;
 
 class PlotSurface final : public QWidget {
     Q_OBJECT
@@ -33,70 +40,44 @@ class PlotSurface final : public QWidget {
 public:
     static constexpr QRgb kBackground = display::kPlotBackground;
 
-    explicit PlotSurface(QWidget* parent = nullptr);
+    // `state` outlives the surface.
+    explicit PlotSurface(display::PlotState& state, QWidget* parent = nullptr);
+    ~PlotSurface() override;
 
-    // The whole block in the range typed. Also tells assistive technology what the plot now spans. A
-    // view in time or volts stays; the picture changes with the next block drawn or view changed.
-    void setCoordinates(const display::PlotCoordinates& coordinates);
-    const display::PlotCoordinates& coordinates() const { return view_.whole(); }
-    // What the picture shows of the block, and in which volts: the coordinates, or a part of them.
-    const display::PlotView& view() const { return view_; }
-    display::PlotCoordinates shownCoordinates() const { return view_.shown(); }
-
-    // The view's changes, each redrawing the last block drawn at once. In time: the wheel, +, -, a drag
-    // and Shift+wheel; 0 and a double click show the whole block. In volts: Ctrl+wheel, and F fits the
-    // shown channels' samples.
-    void zoomTime(double anchor, double factor);
-    void panTime(double samples);
-    void showWholeBlock();
-    void zoomVolts(double anchor, double factor);
-    void fitVolts();
-    void endVoltsZoom();
-
-    // Channels whose line is not drawn; the readout says so. Redraws the last block at once.
-    void setChannelShown(int channel, bool shown);
-    bool channelShown(int channel) const;
-    display::HiddenChannels hiddenChannels() const { return hidden_; }
-
-    // Redraws the last block drawn in the view as it now is, as when it came.
-    void redrawBlock();
-
-    // Whether the window holds the display, which it says in its hold notice; the menu offers the other.
-    bool held() const { return held_; }
+    display::PlotState& state() const { return state_; }
 
     void setPersistentDrawing(bool on);
     bool persistentDrawing() const { return persistent_; }
 
-    void clear();
-    // Every channel of the block as segments joining its consecutive samples, channel 0 first.
-    void drawWaveforms(const display::ChannelBlock& block, const acquisition::Colour* colours);
-
     // What the surface shows, at device resolution.
     const QImage& backBuffer() const { return image_; }
 
-    // A notice shown over the picture, never drawn into it, and read out with the plot's description;
-    // empty for none. The block's notice changes with each block; the run's, set once, stays above it in
-    // the same panel for as long as the window lives.
-    void setNotice(const QString& text);
-    void setRunNotice(const QString& text);
-    // While the display is held, and only then: between the run's notice and the block's.
-    void setHoldNotice(const QString& text);
-    // All the panel says: the run's notice, the hold's, then the block's.
+    // All the notices' panel says: the run's notice, the hold's, then the block's.
     const QString& notice() const { return notice_; }
-
-    // The cursor: over the plot while the pointer is, moved by Left, Right, Home and End while the plot
-    // has the focus, hidden by Escape. It reads one device column of the last block drawn.
-    std::optional<int> cursorColumn() const { return cursor_; }
-    // The readout's lines, as the panel shows them and the plot's description reads them; empty while
-    // no block is drawn under the cursor.
+    // The readout's lines, as its panel shows them and the plot's description reads them; empty while no
+    // block is drawn under the cursor.
     const QStringList& readout() const;
-    // Where the readout's panel was last painted; empty while none is.
-    QRect readoutPanel() const { return readoutPanel_; }
-
     // What the corner label says while the view differs from the whole block in the range typed; empty
-    // otherwise. Where it was last painted.
+    // otherwise.
     QString viewLabel() const;
-    QRect viewLabelPanel() const { return viewLabelPanel_; }
+    // Where a layer was last painted; empty while it is not.
+    QRect painted(PlotLayer layer) const { return painted_[static_cast<std::size_t>(layer)]; }
+
+    // One action of the plot: as the menu lists it and the description reads it, the keys that run it and
+    // what it does. The table is in PlotActions.cpp.
+    struct Action {
+        enum class Listed { Command, ChannelsMenu, Gesture, KeysOnly };
+        enum class When { Always, Live, Held };
+        const char* name;  // UTF-8
+        const char* keys;  // its keys or gestures, as said; none for the channels' menu
+        Listed listed;
+        int group;         // the menu separates groups
+        When when;
+        std::array<QKeyCombination, 5> keyCodes; // a key without modifiers matches with any
+        bool (*enabled)(const PlotSurface& plot);           // in the menu; none: always
+        bool (*run)(PlotSurface& plot, const QKeyEvent* key); // false: the key is not taken
+    };
+    static std::span<const Action> actions();
 
     // The context menu, made anew with the actions as they now stand; shown by the right button, the Menu
     // key and Shift+F10.
@@ -105,8 +86,6 @@ public:
 signals:
     // Space, or the menu: the display is to be held, or to go on.
     void holdToggleRequested();
-    // The menu showed or hid a channel.
-    void channelShownChanged(int channel, bool shown);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -123,15 +102,34 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What is left of the plot for the layers still to be laid out: each takes its room from the edge it
+    // sits on, so that the next does not cover it.
+    struct LayerRoom {
+        QRect free;
+    };
+    struct Layer {
+        PlotLayer id;
+        bool opaque; // the picture is not painted under it
+        QRect (PlotSurface::*layOut)(const QFontMetrics& metrics, LayerRoom& room);
+        void (PlotSurface::*paint)(QPainter& painter, QRect at);
+    };
+    static std::span<const Layer> layers();
+
+    void stateChanged(display::PlotChanges changes);
+    void describe();
+    const QString& spokenActions() const;
     // The back buffer's size for the surface's size and the screen's pixel ratio.
     QSize deviceSize() const;
     // Reallocates only when the surface's size or the screen's pixel ratio has changed.
     display::PixelView pixels();
-    void describe();
-    QRect noticePanel(const QFontMetrics& metrics) const;
-    void paintNotice(QPainter& painter);
+    void drawPicture();
     bool readoutShown() const;
+    // Reads the cursor's column of the picture; only while the cursor is up.
+    void readCursorColumn();
+
+    // Input: the cursor under the pointer or moved by keys, and the view in user coordinates.
     void moveCursor(std::optional<int> column);
+    bool moveCursorByKey(int key);
     // The pointer at `at` (logical, with the fraction a device pixel gives it): the cursor goes to the
     // device column under it while it is on the plot, and away when it is not.
     void followPointer(QPointF at);
@@ -142,41 +140,38 @@ private:
     QPointF fromWindow(QPointF inWindow) const;
     // Whether Qt gives a move at this point of the window to the plot.
     bool qtDeliversToPlot(QPointF inWindow) const;
-    // Reads the cursor's column of the block drawn; only while the cursor is up.
-    void readCursorColumn();
-
-    void showNotices();
-    // After a change of view: the picture, the cursor's reading, the description.
-    void viewChanged();
-    // Runs a change on the view, and what follows a change if it made one.
-    template <typename Change> void changeView(Change&& change);
     // The user x and y at a logical point of the plot, in the view shown.
     double userXAt(double x) const;
     double userYAt(double y) const;
     // Where +, - and the menu zoom about: the cursor's column, else the middle of the view.
     double zoomAnchor() const;
     void showContextMenu(QPoint global);
-    void paintViewLabel(QPainter& painter);
+    void showContextMenuFromKeys();
+    // The action a key runs, and whether it took the key.
+    bool runKey(const QKeyEvent& event);
 
-    display::PlotView view_;
-    display::HiddenChannels hidden_ = 0;
-    bool held_ = false;
-    // A drag with the left button: where it began (logical x) and the view's left edge then.
-    std::optional<double> dragFrom_;
-    double dragViewLeft_ = 0.0;
-    QRect viewLabelPanel_;
-    QString runNotice_;
-    QString holdNotice_;
-    QString blockNotice_;
-    QString notice_;
+    // Painting: the picture, then each layer where it was laid out.
+    void paintPicture(QPainter& painter, const QRect& covered);
+    QRect layOutCursor(const QFontMetrics& metrics, LayerRoom& room);
+    void paintCursor(QPainter& painter, QRect at);
+    QRect layOutNotices(const QFontMetrics& metrics, LayerRoom& room);
+    void paintNotices(QPainter& painter, QRect at);
+    QRect layOutViewLabel(const QFontMetrics& metrics, LayerRoom& room);
+    void paintViewLabel(QPainter& painter, QRect at);
+    QRect layOutReadout(const QFontMetrics& metrics, LayerRoom& room);
+    void paintReadout(QPainter& painter, QRect at);
+
+    display::PlotState& state_;
+    int listening_;
     bool persistent_ = false;
     QImage image_;
     display::WaveformRenderer renderer_;
-    // What the picture shows: the last block drawn, its colours and the coordinates it was drawn with.
-    display::ChannelBlock drawn_{};
-    const acquisition::Colour* drawnColours_ = nullptr;
-    display::PlotCoordinates drawnCoordinates_;
-    std::optional<int> cursor_;
+    QString notice_;
+    PlotReadout readout_;
+    std::array<QRect, kPlotLayers> painted_{};
+    // A drag with the left button: where it began (logical x) and the view's left edge then.
+    std::optional<double> dragFrom_;
+    double dragViewLeft_ = 0.0;
     // Where the pointer rests on the plot; none while it is elsewhere.
     std::optional<QPointF> pointer_;
     // The panel's height while the pointer is off the plot: where it last was on it, else halfway.
@@ -184,8 +179,6 @@ private:
     // The window whose moves are watched, and whether the cursor follows a move that only they showed.
     QPointer<QWindow> watchedWindow_;
     bool followsWindowMove_ = false;
-    PlotReadout readout_;
-    QRect readoutPanel_;
 };
 
 } // namespace xscale::ui

@@ -9,6 +9,7 @@
 #include "driver/DriverLibrary.h"
 #include "driver/QztDriver.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PlotNotices.h"
 #include "ui/PlotSurface.h"
 #include "ui/ProgramIcon.h"
 #include "ui/ScreenPlacement.h"
@@ -19,8 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
-#include <QTextBoundaryFinder>
-#include <QTime>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,7 +29,6 @@ namespace xscale::ui {
 // What the window shows and the commands it runs, from the layers below.
 using acquisition::getInformation;
 using acquisition::setUserInformation;
-using display::ChannelBlock;
 using display::channelMeans;
 using display::ChannelMeans;
 using display::formatVolts;
@@ -68,65 +66,6 @@ QString shownText(const driver::FixedText& fixed) {
     return result;
 }
 
-// What the person typed, quoted back in a message without letting a long text stretch the box. It is
-// cut between two characters as a person sees them, never inside one (a surrogate pair, an accent
-// with its letter, an emoji sequence).
-QString quoted(const QString& typed) {
-    constexpr qsizetype kLongest = 32;
-    if (typed.size() <= kLongest) {
-        return typed;
-    }
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, typed);
-    characters.setPosition(kLongest);
-    if (!characters.isAtBoundary()) {
-        characters.toPreviousBoundary();
-    }
-    return typed.left(std::max<qsizetype>(characters.position(), 0)) + QChar(0x2026);
-}
-
-// How much of a read came before its first gap, and how much of it did not come at all.
-QString gapText(const acquisition::BlockArrival& read) {
-    return text("第一处缺口前收到 %1 / %2 个数据，共有 %3 个仍未写入")
-        .arg(read.delivered)
-        .arg(read.requested)
-        .arg(read.notDelivered);
-}
-
-QString partialBlockNotice(const acquisition::BlockArrival& read, int32_t blockSamples) {
-    return text("数据块不完整：%1（QZT_DataIn 返回 %2）。\n图中和平均值只含缺口前每通道 %3 / %4 个采样。")
-        .arg(gapText(read))
-        .arg(read.result)
-        .arg(read.samplesPerChannel)
-        .arg(blockSamples);
-}
-
-QString noDataNotice(const acquisition::BlockArrival& read, const QString& since, bool blockShown) {
-    QString notice = text("自 %1 起没有收到数据（QZT_DataIn 返回 %2）。").arg(since).arg(read.result);
-    if (read.notDelivered < read.requested) {
-        // Entries came, but none of the block's samples before the first gap.
-        notice += text("\n最近一次读取：%1，缺口前没有完整的采样。").arg(gapText(read));
-    }
-    if (blockShown) {
-        notice += text("\n图中和平均值仍是此前最后收到的一块。");
-    }
-    return notice;
-}
-
-// Said for the whole run when the descriptor does not code the channel count and 4 are taken.
-QString channelCountNotice(const acquisition::ChannelCode& code) {
-    QString found;
-    if (code.character == u'\0') {
-        found = text("没有第 10 个字符");
-    } else if (const QChar character(code.character); character.isPrint() && !character.isSpace()) {
-        found = text("第 10 个字符是“%1”").arg(character);
-    } else {
-        found = text("第 10 个字符是 U+%1").arg(static_cast<uint>(code.character), 4, 16, QLatin1Char('0'));
-    }
-    return text("设备描述符没有给出通道数（%1，不是 2、4、8 或 6），图中按 %2 个通道显示。")
-        .arg(found)
-        .arg(code.channels);
-}
-
 const char* const kNoHardwareMessage = "未检测到硬件，请检查设备连接！";
 const char* const kChannelBoxText = "Valtage(单位V)\r\n";
 
@@ -140,7 +79,10 @@ XScale::XScale(driver::DriverApi& driver, MessageBoxes& boxes, driver::AnsiCodeP
     createControls();
 }
 
-XScale::~XScale() = default;
+// The controls listen to the plot's state, which is a member: they go first, while it is there.
+XScale::~XScale() {
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 void XScale::createControls() {
     for (int i = 0; i < 16; ++i) {
@@ -177,7 +119,7 @@ void XScale::createControls() {
     GetInformation = button("GetInformation", "读取信息", fromTwips(120, 5280, 1455, 375));
     SesUserInformation = button("SesUserInformation", "自定义信息", fromTwips(1680, 5280, 1455, 375));
 
-    Picture1 = new PlotSurface(this);
+    Picture1 = new PlotSurface(plot_, this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(fromTwips(3240, 120, 11055, 5535));
 
@@ -189,8 +131,6 @@ void XScale::createControls() {
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &XScale::onTimer);
     connect(Picture1, &PlotSurface::holdToggleRequested, this, &XScale::toggleHold);
-    connect(Picture1, &PlotSurface::channelShownChanged, this,
-            [this](int channel, bool shown) { Value(channel)->setLineShown(shown); });
     connect(SetTimeLength, &QPushButton::clicked, this, &XScale::onSetTimeLength);
     connect(SetYScale, &QPushButton::clicked, this, &XScale::onSetYScale);
     connect(GetInformation, &QPushButton::clicked, this, &XScale::onGetInformation);
@@ -215,17 +155,16 @@ void XScale::load() {
         }
         for (int32_t c = 0; c < state_.ChannelCount; ++c) {
             ChannelBox* box = Value(c);
-            box->showColourKey();
-            box->offerStatistics(state_);
+            box->showColourKey(plot_);
+            box->offerStatistics(plot_.block());
             connect(box, &ChannelBox::statisticsShown, this, [this, box] { statisticsShown_ = box; });
-            connect(box, &ChannelBox::lineShownChanged, Picture1, &PlotSurface::setChannelShown);
         }
         if (const acquisition::ChannelCode code =
                 acquisition::channelCodeOfDescriptor(state_.DeviceDescriptor);
             !code.given) {
-            Picture1->setRunNotice(channelCountNotice(code));
+            plot_.setChannelsGuessed(code);
         }
-        Picture1->setCoordinates(display::plotCoordinates(state_));
+        plot_.setWhole(display::plotCoordinates(state_.SampleCount, state_.ChannelCount, state_.YRange));
         Picture1->setPersistentDrawing(true);
         Timer1->setInterval(10);
         Timer1->start();
@@ -258,7 +197,7 @@ void XScale::closeEvent(QCloseEvent* event) {
 }
 
 void XScale::onTimer() {
-    if (ended_ || boxShown_ || closing_ || ticking_ || held_) {
+    if (ended_ || boxShown_ || closing_ || ticking_ || plot_.held()) {
         return;
     }
     // A long read holds the thread for seconds, and the timer, overdue by then, starts this tick before
@@ -269,7 +208,7 @@ void XScale::onTimer() {
     ticking_ = true;
     QCoreApplication::processEvents();
     ticking_ = false;
-    if (ended_ || boxShown_ || closing_ || held_) {
+    if (ended_ || boxShown_ || closing_ || plot_.held()) {
         return;
     }
     withDriver([this] {
@@ -286,41 +225,30 @@ void XScale::onTimer() {
     });
 }
 
+// The plot takes a block that came by swapping buffers with the record, and keeps its last one, saying
+// so, when none came.
 void XScale::showArrival() {
     const acquisition::BlockArrival& read = state_.LastRead;
-    switch (read.arrival) {
-    case acquisition::Arrival::Whole:
-    case acquisition::Arrival::Partial:
-        noDataSince_.clear();
-        showBlock();
-        Picture1->setNotice(read.arrival == acquisition::Arrival::Whole
-                                ? QString()
-                                : partialBlockNotice(read, acquisition::samplesPerChannel(state_)));
-        return;
-    case acquisition::Arrival::None:
-        // The picture and the means stay as the last block left them.
-        if (noDataSince_.isEmpty()) {
-            noDataSince_ = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    const bool came = read.arrival != acquisition::Arrival::None;
+    if (came) {
+        for (int32_t c = 0; c < state_.ChannelCount; ++c) {
+            state_.ChannelColors[static_cast<std::size_t>(c)] = kStandardColours[static_cast<std::size_t>(c)];
         }
-        Picture1->setNotice(noDataNotice(read, noDataSince_, state_.VoltSums.samples > 0));
-        return;
+    }
+    plot_.takeRead(display::ReadBlock{read, state_.ChannelCount, acquisition::samplesPerChannel(state_),
+                                      state_.ChannelColors.data(), display::WallClock::now()},
+                   state_.Volts, state_.VoltSums);
+    if (came) {
+        showMeans();
     }
 }
 
-void XScale::showBlock() {
-    const int32_t channels = state_.ChannelCount;
-    for (int32_t c = 0; c < channels; ++c) {
-        state_.ChannelColors[static_cast<std::size_t>(c)] = kStandardColours[static_cast<std::size_t>(c)];
-    }
-    Picture1->clear();
-    Picture1->drawWaveforms(ChannelBlock{state_.Volts.data(), channels, state_.LastRead.samplesPerChannel},
-                            state_.ChannelColors.data());
-
+void XScale::showMeans() {
     ChannelMeans means;
-    if (!channelMeans(state_, means)) {
+    if (!channelMeans(plot_.block().converted(), means)) {
         return;
     }
-    for (int32_t c = 0; c < channels; ++c) {
+    for (int32_t c = 0; c < state_.ChannelCount; ++c) {
         state_.ChannelAverage = means[static_cast<std::size_t>(c)];
         const QString shown = QString::fromStdString(formatVolts(state_.ChannelAverage));
         if (Value(c)->toPlainText() != shown) {
@@ -333,7 +261,7 @@ void XScale::showBlock() {
 }
 
 void XScale::toggleHold() {
-    if (held_) {
+    if (plot_.held()) {
         resumeDisplay();
     } else {
         holdDisplay();
@@ -341,45 +269,30 @@ void XScale::toggleHold() {
 }
 
 void XScale::holdDisplay() {
-    if (held_ || ended_ || closing_) {
+    if (plot_.held() || ended_ || closing_) {
         return;
     }
-    held_ = true;
     ticksBeforeHold_ = Timer1->isActive();
     Timer1->stop();
-    heldSince_ = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    showHoldNotice();
+    plot_.holdSince(display::WallClock::now());
 }
 
 void XScale::resumeDisplay() {
-    if (!held_) {
+    if (!plot_.held()) {
         return;
     }
-    held_ = false;
-    if (sampleCountAfterHold_) {
-        takeSampleCount(*sampleCountAfterHold_);
-        sampleCountAfterHold_.reset();
+    if (const std::optional<display::HeldSpan> span = plot_.resume()) {
+        takeSampleCount(span->sampleCount);
     }
-    Picture1->setHoldNotice(QString());
     if (ticksBeforeHold_ && !ended_ && !closing_) {
         Timer1->start();
     }
 }
 
-void XScale::showHoldNotice() {
-    QString notice = text("显示已暂停（自 %1 起）：图、平均值和读数停在暂停时的一块数据上，不再读取设备。"
-                          "按空格键或在右键菜单中选“继续显示”继续。")
-                         .arg(heldSince_);
-    if (sampleCountAfterHold_) {
-        notice += text("\nX轴时间“%1”秒将从继续后的第一块数据起使用。").arg(quoted(spanTypedDuringHold_));
-    }
-    Picture1->setHoldNotice(notice);
-}
-
 void XScale::takeSampleCount(int32_t sampleCount) {
     state_.SampleCount = sampleCount;
-    Picture1->setCoordinates(display::plotCoordinates(state_));
-    Picture1->showWholeBlock();
+    plot_.setWhole(display::plotCoordinates(state_.SampleCount, state_.ChannelCount, state_.YRange));
+    plot_.showWholeBlock();
 }
 
 void XScale::onSetTimeLength() {
@@ -387,11 +300,9 @@ void XScale::onSetTimeLength() {
     const TimeSpanResult result = sampleCountForTimeSpan(typed.trimmed().toStdString(), state_);
     switch (result.verdict) {
     case TimeSpanVerdict::Accepted:
-        if (held_) {
+        if (plot_.held()) {
             // The held block stays as it came, in the span it was read with.
-            sampleCountAfterHold_ = result.sampleCount;
-            spanTypedDuringHold_ = typed.trimmed();
-            showHoldNotice();
+            plot_.keepSpanForResume(display::HeldSpan{result.sampleCount, typed.trimmed().toStdString()});
             return;
         }
         takeSampleCount(result.sampleCount);
@@ -424,10 +335,10 @@ void XScale::onSetYScale() {
     switch (result.verdict) {
     case RangeVerdict::Accepted:
         state_.YRange = result.yRange;
-        Picture1->setCoordinates(display::plotCoordinates(state_));
-        Picture1->endVoltsZoom();
-        if (held_) {
-            Picture1->redrawBlock();
+        plot_.setWhole(display::plotCoordinates(state_.SampleCount, state_.ChannelCount, state_.YRange));
+        plot_.endVoltsZoom();
+        if (plot_.held()) {
+            plot_.redrawPicture();
         }
         return;
     case RangeVerdict::NotANumber:

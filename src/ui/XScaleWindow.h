@@ -1,9 +1,10 @@
 #pragma once
 // XScale, the program's only window: sixteen channel boxes, the time-span and range inputs with their
-// buttons, the two information buttons and the plot. It owns the acquisition state for its whole life
-// and runs every handler on the user-interface thread.
+// buttons, the two information buttons and the plot. It owns the acquisition state and the plot's state
+// for its whole life and runs every handler on the user-interface thread.
 
 #include "acquisition/AcquisitionState.h"
+#include "display/PlotState.h"
 #include "driver/AnsiCodePage.h"
 #include "driver/DriverApi.h"
 #include "ui/ChannelBox.h"
@@ -42,10 +43,12 @@ public:
     int exitStatus() const { return exitStatus_; }
 
     const acquisition::AcquisitionState& state() const { return state_; }
+    // What the plot shows: the block, its view, the hold, the hidden channels, the notices' facts.
+    const display::PlotState& plot() const { return plot_; }
 
     // Held, no tick opens the device, and the plot, the means, the tooltips and the readout stay on the
     // last block; a range applied redraws it at once, a time span applied waits for the first block after.
-    bool displayHeld() const { return held_; }
+    bool displayHeld() const { return plot_.held(); }
     void holdDisplay();
     void resumeDisplay();
 
@@ -76,11 +79,10 @@ protected:
 private:
     void createControls();
     void onTimer();
-    // Draws what the last read delivered, or keeps the last block and says that nothing came.
+    // Hands the plot what the last read delivered; the means of a block it takes.
     void showArrival();
-    void showBlock();
+    void showMeans();
     void toggleHold();
-    void showHoldNotice();
     // A time span's block length from now on, the plot showing the whole of its block.
     void takeSampleCount(int32_t sampleCount);
     void onSetTimeLength();
@@ -102,6 +104,8 @@ private:
     MessageBoxes& boxes_;
     driver::AnsiCodePage codePage_;
     acquisition::AcquisitionState state_;
+    // The controls listen to it: the window deletes them before it goes.
+    display::PlotState plot_;
     std::array<ChannelBox*, 16> values_{};
     bool opened_ = false;
     bool boxShown_ = false;
@@ -109,15 +113,8 @@ private:
     // Set while a tick takes the input that queued behind the last one, so that none starts inside it.
     bool ticking_ = false;
     bool ended_ = false;
-    bool held_ = false;
     // Whether ticks ran when the display was held, so that they run again once it goes on.
     bool ticksBeforeHold_ = false;
-    QString heldSince_;
-    // A time span applied while held: its entries, and as typed.
-    std::optional<int32_t> sampleCountAfterHold_;
-    QString spanTypedDuringHold_;
-    // When the reads began to deliver nothing; empty while they deliver.
-    QString noDataSince_;
     // The box whose tooltip shows its channel's statistics, refreshed with each block; null while none.
     ChannelBox* statisticsShown_ = nullptr;
     int exitStatus_ = 0;

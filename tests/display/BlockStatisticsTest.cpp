@@ -11,6 +11,7 @@
 
 namespace {
 
+using xscale::acquisition::convertedBlock;
 using xscale::display::channelMeans;
 using xscale::display::ChannelMeans;
 using xscale::display::channelStatistics;
@@ -49,7 +50,7 @@ TEST_P(StatisticsOfEachBlock, MatchesAPlainPassOverWhatTheBlockHolds) {
     const auto state = blockOf(f.signal, f.channels, f.sampleCount, f.delivered);
     const int samples = f.delivered < 0 ? f.sampleCount / f.channels : f.delivered;
     ChannelMeans means{};
-    ASSERT_TRUE(channelMeans(*state, means));
+    ASSERT_TRUE(channelMeans(convertedBlock(*state), means));
     for (int c = 0; c < f.channels; ++c) {
         SCOPED_TRACE("channel " + std::to_string(c));
         double lowest = HUGE_VAL;
@@ -61,7 +62,7 @@ TEST_P(StatisticsOfEachBlock, MatchesAPlainPassOverWhatTheBlockHolds) {
             highest = std::max(highest, v);
             squares = v * v + squares;
         }
-        const std::optional<ChannelStatistics> statistics = channelStatistics(*state, c);
+        const std::optional<ChannelStatistics> statistics = channelStatistics(convertedBlock(*state), c);
         ASSERT_TRUE(statistics);
         EXPECT_EQ(statistics->samples, samples);
         EXPECT_EQ(statistics->mean, means[static_cast<std::size_t>(c)]);
@@ -81,13 +82,13 @@ INSTANTIATE_TEST_SUITE_P(Blocks, StatisticsOfEachBlock, testing::ValuesIn(kFixtu
 // way round has no mean but 5.16 V of RMS and 10.32 V from peak to peak.
 TEST(ChannelStatistics, KnownSignals) {
     const auto constant = blockOf(Signal::Constant, 4, 4 * 1024);
-    const ChannelStatistics second = *channelStatistics(*constant, 1);
+    const ChannelStatistics second = *channelStatistics(convertedBlock(*constant), 1);
     EXPECT_EQ(second.lowest, second.highest);
     EXPECT_EQ(second.peakToPeak, 0.0);
     EXPECT_DOUBLE_EQ(second.rms, second.mean);
     EXPECT_NEAR(second.mean, 0.5, 1e-6);
     const auto full = blockOf(Signal::FullScale, 2, 2 * 1024);
-    const ChannelStatistics first = *channelStatistics(*full, 0);
+    const ChannelStatistics first = *channelStatistics(convertedBlock(*full), 0);
     EXPECT_EQ(first.mean, 0.0);
     EXPECT_NEAR(first.rms, 5.16, 1e-12); // 1024 equal squares add up with rounding
     EXPECT_EQ(first.peakToPeak, 10.32);
@@ -96,11 +97,11 @@ TEST(ChannelStatistics, KnownSignals) {
 // Channels the device lacks, and a block with nothing in it, have no statistics.
 TEST(ChannelStatistics, NoneBeyondTheChannelsOrWithoutSamples) {
     const auto state = blockOf(Signal::Rising, 4, 4 * 1024);
-    EXPECT_FALSE(channelStatistics(*state, 4));
-    EXPECT_FALSE(channelStatistics(*state, -1));
-    EXPECT_FALSE(channelStatistics(*state, 16));
+    EXPECT_FALSE(channelStatistics(convertedBlock(*state), 4));
+    EXPECT_FALSE(channelStatistics(convertedBlock(*state), -1));
+    EXPECT_FALSE(channelStatistics(convertedBlock(*state), 16));
     const auto empty = blockOf(Signal::Rising, 4, 4 * 1024, 0);
-    EXPECT_FALSE(channelStatistics(*empty, 0));
+    EXPECT_FALSE(channelStatistics(convertedBlock(*empty), 0));
 }
 
 } // namespace

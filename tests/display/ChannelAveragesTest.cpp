@@ -30,7 +30,7 @@ TEST(ChannelMeans, AveragesEachChannelOverItsSamples) {
     state.RawSamples[kLeadInCount + 128] = 1 << 30; // beyond the block
     convertBlock(state);
     ChannelMeans means{};
-    ASSERT_TRUE(channelMeans(state, means));
+    ASSERT_TRUE(channelMeans(convertedBlock(state), means));
     for (int32_t c = 0; c < 16; ++c) {
         EXPECT_EQ(means[static_cast<std::size_t>(c)], c + 3.5);
     }
@@ -48,7 +48,7 @@ TEST(ChannelMeans, SumsInRisingOrderLikeOneChannelAtATime) {
         }
         convertBlock(state);
         ChannelMeans means{};
-        ASSERT_TRUE(channelMeans(state, means));
+        ASSERT_TRUE(channelMeans(convertedBlock(state), means));
         bool orderShows = false;
         for (int32_t c = 0; c < channels; ++c) {
             double rising = 0.0;
@@ -69,13 +69,13 @@ TEST(ChannelMeans, ABlockWithoutSamplesHasNoMean) {
     AcquisitionState state = stateWithBlock(4, 4096, 5.16);
     convertBlock(state);
     ChannelMeans means{};
-    ASSERT_TRUE(channelMeans(state, means));
+    ASSERT_TRUE(channelMeans(convertedBlock(state), means));
     for (const int32_t sampleCount : {0, 2, -128}) { // 2 entries hold no whole sample of four channels
         state.SampleCount = sampleCount;
         convertBlock(state);
-        EXPECT_FALSE(channelMeans(state, means)) << sampleCount;
+        EXPECT_FALSE(channelMeans(convertedBlock(state), means)) << sampleCount;
     }
-    EXPECT_FALSE(channelMeans(AcquisitionState{}, means)) << "no block converted yet";
+    EXPECT_FALSE(channelMeans(convertedBlock(AcquisitionState{}), means)) << "no block converted yet";
 }
 
 TEST(FormatVolts, ShowsFiveDecimalsAndTheUnit) {

@@ -68,8 +68,14 @@ private slots:
         ui::XScale& x = w.window;
         x.show();
         QVERIFY(QTest::qWaitForWindowExposed(&x));
-        const double segment[] = {0, 1}; // one channel, from (0, 0) to (1, 1)
-        x.Picture1->drawWaveforms(display::ChannelBlock{segment, 1, 2}, &display::kStandardColours[15]);
+        std::vector<double> segment = {0, 1}; // one channel, from (0, 0) to (1, 1)
+        acquisition::ChannelSums sums;
+        sums.samples = 2;
+        acquisition::BlockArrival whole;
+        whole.samplesPerChannel = 2;
+        x.Picture1->state().takeRead(
+            display::ReadBlock{whole, 1, 2, &display::kStandardColours[15], display::WallClock::now()}, segment,
+            sums);
         // Before start-up turns persistent drawing on, nothing drawn is kept on the screen.
         QImage shown = x.Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2), ui::PlotSurface::kBackground);
@@ -197,7 +203,6 @@ private slots:
         QVERIFY(key);
         const QString mean = box->toPlainText();
         const QRgb line = display::kStandardColours[static_cast<std::size_t>(channel)];
-        QSignalSpy changed(box, &ui::ChannelBox::lineShownChanged);
         struct Seen {
             QRect frame; // where the key shows the plot's background
             QRgb centre;
@@ -233,9 +238,8 @@ private slots:
         const QPoint corners[] = {key->rect().center(), key->rect().bottomRight()};
         for (const bool shown : {false, true}) {
             clickThere(key, corners[shown ? 1 : 0]);
-            QCOMPARE(changed.count(), 1);
-            QCOMPARE(changed.takeFirst(), (QVariantList{channel, shown}));
-            QCOMPARE(box->lineShown(), shown);
+            QCOMPARE(x.plot().channelShown(channel), shown);
+            QCOMPARE(x.plot().hidden(), shown ? 0u : 1u << channel);
             const Seen seen = look();
             QCOMPARE(seen.frame, whenShown.frame);
             QCOMPARE(seen.centre, shown ? line : ui::PlotSurface::kBackground);
@@ -256,8 +260,8 @@ private slots:
 
     void aKeyIsACheckBoxToAssistiveTechnology_data() { someKeysOfSixteen(); }
 
-    // Named after its channel, checked while the line is shown, toggled by its action as by a click;
-    // the window keeping it in step with the plot is no toggle of the user's.
+    // Named after its channel, checked while the line is shown, toggled by its action as by a click, and
+    // following the plot when the line is hidden or shown from elsewhere.
     void aKeyIsACheckBoxToAssistiveTechnology() {
         QFETCH(int, channel);
         RecordingDriver driver;
@@ -274,23 +278,22 @@ private slots:
             QString::fromUtf8(display::kStandardColourNames[static_cast<std::size_t>(channel)]);
         QVERIFY2(key->text(QAccessible::Description).contains(colour),
                  qPrintable(key->text(QAccessible::Description)));
+        QVERIFY(key->state().checkable);
         QVERIFY(key->state().checked);
-        QSignalSpy changed(box, &ui::ChannelBox::lineShownChanged);
+        display::PlotState& plot = w.window.Picture1->state();
         const QString toggle = QAccessibleActionInterface::toggleAction();
         QVERIFY(key->actionInterface()->actionNames().contains(toggle));
         key->actionInterface()->doAction(toggle);
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.takeFirst(), (QVariantList{channel, false}));
+        QVERIFY(!plot.channelShown(channel));
         QVERIFY(!key->state().checked);
-        QVERIFY(!box->lineShown());
-        box->setLineShown(true);
+        plot.setChannelShown(channel, true);
         QVERIFY(key->state().checked);
-        QVERIFY(box->lineShown());
-        box->setLineShown(false);
+        plot.setChannelShown(channel, false);
         QVERIFY(!key->state().checked);
-        QCOMPARE(changed.count(), 0);
         key->actionInterface()->doAction(toggle);
-        QCOMPARE(changed.takeFirst(), (QVariantList{channel, true}));
+        QVERIFY(plot.channelShown(channel));
+        QVERIFY(key->state().checked);
+        QCOMPARE(plot.hidden(), 0u);
     }
 
     // Tab goes round the window as it did before the keys were shown: a key never takes the focus.

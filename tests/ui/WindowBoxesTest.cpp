@@ -196,7 +196,7 @@ private slots:
         const acquisition::AcquisitionState& state = w.window.state();
         const int32_t sampleCount = state.SampleCount;
         const double yRange = state.YRange;
-        const display::PlotCoordinates coordinates = w.window.Picture1->coordinates();
+        const display::PlotCoordinates coordinates = w.window.Picture1->state().view().whole();
         std::size_t callsWhenShown = 0;
         w.boxes.whileShown = [&] {
             callsWhenShown = driver.calls.size();
@@ -212,12 +212,13 @@ private slots:
         QVERIFY(!w.window.hasEnded());
         QCOMPARE(state.SampleCount, sampleCount);
         QCOMPARE(state.YRange, yRange);
-        QCOMPARE(w.window.Picture1->coordinates(), coordinates);
+        QCOMPARE(w.window.Picture1->state().view().whole(), coordinates);
         // The next tick reads the same block as before and draws it: every channel at 0 V.
-        w.window.Picture1->clear();
+        const auto readBefore = w.window.plot().block().readAt;
         driver.calls.clear();
         QTRY_VERIFY(driver.calls.size() >= 7);
         QCOMPARE(driver.calls.at(4), "QZT_DataIn(samples, " + std::to_string(256 + channels * 1024) + ", 7)");
+        QTRY_VERIFY(w.window.plot().block().readAt != readBefore);
         const QImage& image = w.window.Picture1->backBuffer();
         QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), display::kStandardColours[channels - 1]);
     }

@@ -42,7 +42,7 @@ private slots:
         pointAt(plot, QPoint(300, 200));
         const qreal ratio = plot->devicePixelRatioF();
         const int column = static_cast<int>(300 * ratio);
-        QCOMPARE(plot->cursorColumn(), std::optional<int>(column));
+        QCOMPARE(plot->state().cursor(), std::optional<int>(column));
         const QStringList readout = plot->readout();
         QCOMPARE(readout.mid(1),
                  (QStringList{QString::fromUtf8("通道 0：0.64500V"), QString::fromUtf8("通道 1：-2.58000V"),
@@ -57,7 +57,7 @@ private slots:
         oneMoreTick(x, driver);
         QCOMPARE(devicePixels(plot->backBuffer()), drawn);
         const QImage screen = onScreen(plot);
-        const QRect panel = plot->readoutPanel();
+        const QRect panel = plot->painted(ui::PlotLayer::Readout);
         const QRect panelPixels =
             QRectF(QPointF(panel.topLeft()) * ratio, QSizeF(panel.size()) * ratio).toAlignedRect();
         QVERIFY(plot->rect().contains(panel));
@@ -88,7 +88,7 @@ private slots:
 
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(plot, &leave);
-        QVERIFY(!plot->cursorColumn().has_value());
+        QVERIFY(!plot->state().cursor().has_value());
         QCOMPARE(plot->readout(), QStringList());
         QVERIFY(!description(plot).contains(readout[1]));
         QCOMPARE(onScreen(plot), drawn);
@@ -133,8 +133,8 @@ private slots:
         const int last = drawn.width() - 1;
         for (const int column : {0, 1, 101, 102, last / 2, last - 1, last}) {
             movePointerTo(plot, QPointF(column / ratio, 200));
-            QVERIFY2(plot->cursorColumn() == std::optional<int>(column),
-                     qPrintable(QStringLiteral("%1: %2").arg(column).arg(plot->cursorColumn().value_or(-1))));
+            QVERIFY2(plot->state().cursor() == std::optional<int>(column),
+                     qPrintable(QStringLiteral("%1: %2").arg(column).arg(plot->state().cursor().value_or(-1))));
             QCOMPARE(plot->readout().size(), 5);
             const QImage screen = onScreen(plot);
             int cursorPixels = 0;
@@ -146,9 +146,9 @@ private slots:
         for (const QPointF off : {QPointF(plot->width(), 200), QPointF(plot->width() + 1 / ratio, 200),
                                   QPointF(-1 / ratio, 200), QPointF(100, -1 / ratio)}) {
             movePointerTo(plot, QPointF(last / ratio, 200));
-            QVERIFY(plot->cursorColumn().has_value());
+            QVERIFY(plot->state().cursor().has_value());
             movePointerTo(plot, off);
-            QVERIFY2(!plot->cursorColumn(), qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+            QVERIFY2(!plot->state().cursor(), qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
             QCOMPARE(plot->readout(), QStringList());
         }
     }
@@ -170,9 +170,9 @@ private slots:
                     QStringLiteral("%1, %2 after key %3").arg(pointer.x()).arg(pointer.y()).arg(key);
                 movePointerTo(plot, pointer);
                 QTest::keyClick(plot, key);
-                QVERIFY2(plot->cursorColumn().has_value(), qPrintable(where));
+                QVERIFY2(plot->state().cursor().has_value(), qPrintable(where));
                 onScreen(plot); // lays the panel out
-                const QRect panel = plot->readoutPanel();
+                const QRect panel = plot->painted(ui::PlotLayer::Readout);
                 QVERIFY2(plot->rect().contains(panel) && !panel.contains(pointer), qPrintable(where));
             }
         }
@@ -231,7 +231,7 @@ private slots:
                      {Qt::Key_End, last}, {Qt::Key_Right, last}, {Qt::Key_Left, last - 1}};
         for (const auto& step : steps) {
             QTest::keyClick(plot, step.key);
-            QCOMPARE(plot->cursorColumn(), std::optional<int>(step.column));
+            QCOMPARE(plot->state().cursor(), std::optional<int>(step.column));
             QCOMPARE(plot->readout().size(), 5);
             // At 200 % the last device column lies beyond the last sample.
             if (step.column < last - 1) {
@@ -239,10 +239,10 @@ private slots:
             }
         }
         QTest::keyClick(plot, Qt::Key_Escape);
-        QVERIFY(!plot->cursorColumn().has_value());
+        QVERIFY(!plot->state().cursor().has_value());
         QCOMPARE(plot->readout(), QStringList());
         QTest::keyClick(plot, Qt::Key_Right); // hidden, it comes back in the middle
-        QCOMPARE(plot->cursorColumn(), std::optional<int>(last / 2));
+        QCOMPARE(plot->state().cursor(), std::optional<int>(last / 2));
         QTest::keyClick(plot, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), x.Value(3));
     }
@@ -268,7 +268,7 @@ private slots:
               QPoint(right / 2, bottom / 2), QPoint(right / 4, 0), QPoint(right / 4, bottom)}) {
             pointAt(plot, pointer);
             const QImage screen = onScreen(plot);
-            const QRect panel = plot->readoutPanel();
+            const QRect panel = plot->painted(ui::PlotLayer::Readout);
             QVERIFY2(plot->rect().contains(panel) && !panel.contains(pointer),
                      qPrintable(QStringLiteral("%1, %2").arg(pointer.x()).arg(pointer.y())));
             QCOMPARE(plot->readout().size(), 17);

@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(w.window.Timer1->interval(), 10);
         QVERIFY(w.window.Timer1->isActive());
         QVERIFY(w.window.Picture1->persistentDrawing());
-        QCOMPARE(w.window.Picture1->coordinates(), (display::PlotCoordinates{0, 5, 1024, -5}));
+        QCOMPARE(w.window.Picture1->state().view().whole(), (display::PlotCoordinates{0, 5, 1024, -5}));
         QVERIFY(!w.window.hasEnded());
     }
 
@@ -213,7 +213,7 @@ private slots:
         w.window.SetTimeLength->click();
         QVERIFY(w.boxes.shown.isEmpty());
         const acquisition::AcquisitionState& state = w.window.state();
-        QCOMPARE(w.window.Picture1->coordinates(),
+        QCOMPARE(w.window.Picture1->state().view().whole(),
                  (display::PlotCoordinates{0, 5, double(state.SampleCount) / state.ChannelCount, -5}));
         driver.calls.clear();
         QTRY_VERIFY(driver.calls.size() >= 7);
@@ -329,13 +329,13 @@ private slots:
         Window w(driver);
         w.window.load();
         w.window.SetYScale->click(); // "5", unchanged: the picture stays as it was
-        QCOMPARE(w.window.Picture1->coordinates(), (display::PlotCoordinates{0, 5, 1024, -5}));
+        QCOMPARE(w.window.Picture1->state().view().whole(), (display::PlotCoordinates{0, 5, 1024, -5}));
         w.window.YScale->setText(QStringLiteral("2.5"));
         w.window.SetYScale->click();
-        QCOMPARE(w.window.Picture1->coordinates(), (display::PlotCoordinates{0, 2.5, 1024, -2.5}));
+        QCOMPARE(w.window.Picture1->state().view().whole(), (display::PlotCoordinates{0, 2.5, 1024, -2.5}));
         w.window.TimeLength->setText(QStringLiteral("0.1"));
         w.window.SetTimeLength->click();
-        QCOMPARE(w.window.Picture1->coordinates(), (display::PlotCoordinates{0, 2.5, 3200, -2.5}));
+        QCOMPARE(w.window.Picture1->state().view().whole(), (display::PlotCoordinates{0, 2.5, 3200, -2.5}));
         driver.calls.clear();
         QTRY_VERIFY(driver.calls.size() >= 7);
         w.window.Timer1->stop();

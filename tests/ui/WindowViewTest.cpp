@@ -62,13 +62,10 @@ QImage expectedPicture(const ui::XScale& x, display::HiddenChannels hidden = 0) 
     const QImage& drawn = x.Picture1->backBuffer();
     QImage expected(drawn.size(), QImage::Format_RGB32);
     expected.fill(ui::PlotSurface::kBackground);
-    const acquisition::AcquisitionState& state = x.state();
     display::renderEverySegment(
         display::PixelView{reinterpret_cast<uint32_t*>(expected.bits()), expected.width(), expected.height(),
                            expected.bytesPerLine() / 4},
-        x.Picture1->shownCoordinates(),
-        display::ChannelBlock{state.Volts.data(), state.ChannelCount, state.LastRead.samplesPerChannel},
-        state.ChannelColors.data(), hidden);
+        x.plot().view().shown(), x.plot().block().drawn(), x.state().ChannelColors.data(), hidden);
     return expected;
 }
 
@@ -99,12 +96,12 @@ void drag(ui::PlotSurface* plot, QPointF from, QPointF to) {
 
 // The user x shown at a logical x of the plot.
 double sampleAt(const ui::PlotSurface* plot, double x) {
-    const display::PlotCoordinates shown = plot->shownCoordinates();
+    const display::PlotCoordinates shown = plot->state().view().shown();
     return shown.left + x / plot->width() * (shown.right - shown.left);
 }
 
 double across(const ui::PlotSurface* plot) {
-    const display::PlotCoordinates shown = plot->shownCoordinates();
+    const display::PlotCoordinates shown = plot->state().view().shown();
     return shown.right - shown.left;
 }
 
@@ -221,8 +218,8 @@ private slots:
         const std::size_t calls = driver.calls.size();
         x.YScale->setText(QStringLiteral("1"));
         QTest::mouseClick(x.SetYScale, Qt::LeftButton);
-        QCOMPARE(x.Picture1->shownCoordinates().top, 1.0);
-        QCOMPARE(x.Picture1->shownCoordinates().bottom, -1.0);
+        QCOMPARE(x.Picture1->state().view().shown().top, 1.0);
+        QCOMPARE(x.Picture1->state().view().shown().bottom, -1.0);
         QVERIFY(picture(x) != live);
         QCOMPARE(picture(x), expectedPicture(x));
         QCOMPARE(driver.calls.size(), calls);
@@ -253,7 +250,7 @@ private slots:
         const std::size_t calls = driver.calls.size();
         QTest::keyClick(x.Picture1, Qt::Key_Space);
         QCOMPARE(x.state().SampleCount, 25600);
-        QCOMPARE(x.Picture1->coordinates().right, 6400.0);
+        QCOMPARE(x.Picture1->state().view().whole().right, 6400.0);
         QTRY_VERIFY(driver.calls.size() >= calls + 7);
         x.Timer1->stop();
         QCOMPARE(driver.calls[calls + 4], std::string("QZT_DataIn(samples, 25856, 7)"));
@@ -286,21 +283,21 @@ private slots:
         for (int i = 0; i < turns; ++i) {
             turnWheel(plot, QPointF(x, 100), QPoint(0, angle));
         }
-        const display::PlotCoordinates shown = plot->shownCoordinates();
+        const display::PlotCoordinates shown = plot->state().view().shown();
         QVERIFY2(std::abs(across(plot) - expectedAcross) < 1e-9, qPrintable(QString::number(across(plot))));
         QVERIFY(shown.left >= 0 && shown.right <= 1024);
         QVERIFY2(std::abs(sampleAt(plot, x) - anchor) < 1e-9 || expectedAcross == 1024,
                  qPrintable(QString::number(sampleAt(plot, x))));
         QCOMPARE(picture(window), expectedPicture(window));
-        QCOMPARE(plot->view().zoomedInTime(), expectedAcross < 1024);
+        QCOMPARE(plot->state().view().zoomedInTime(), expectedAcross < 1024);
         QCOMPARE(plot->viewLabel().isEmpty(), expectedAcross == 1024);
 
         // Live blocks keep the view; 0 shows the whole block again.
         oneMoreTick(window, driver);
-        QCOMPARE(plot->shownCoordinates(), shown);
+        QCOMPARE(plot->state().view().shown(), shown);
         QCOMPARE(picture(window), expectedPicture(window));
         QTest::keyClick(plot, Qt::Key_0);
-        QCOMPARE(plot->shownCoordinates(), plot->coordinates());
+        QCOMPARE(plot->state().view().shown(), plot->state().view().whole());
         QCOMPARE(picture(window), expectedPicture(window));
     }
 
@@ -311,37 +308,37 @@ private slots:
         ui::XScale& x = scene.x;
         ui::PlotSurface* plot = scene.plot;
         drag(plot, QPointF(300, 100), QPointF(400, 120));
-        QCOMPARE(plot->shownCoordinates(), plot->coordinates()); // the whole block has nowhere to go
+        QCOMPARE(plot->state().view().shown(), plot->state().view().whole()); // the whole block has nowhere to go
 
         turnWheel(plot, QPointF(368.5, 100), QPoint(0, 120 * 3)); // 128 samples about the middle
-        const double left = plot->shownCoordinates().left;
+        const double left = plot->state().view().shown().left;
         const double taken = sampleAt(plot, 300);
         drag(plot, QPointF(300, 100), QPointF(200, 150));
         QVERIFY(std::abs(sampleAt(plot, 200) - taken) < 1e-9);
         QCOMPARE(picture(x), expectedPicture(x));
 
         turnWheel(plot, QPointF(100, 100), QPoint(0, -120), Qt::ShiftModifier);
-        QVERIFY(std::abs(plot->shownCoordinates().left - (sampleAt(plot, 0))) < 1e-9);
-        QVERIFY(std::abs(plot->shownCoordinates().left - (left + 100.0 / plot->width() * 128 + 12.8)) < 1e-9);
+        QVERIFY(std::abs(plot->state().view().shown().left - (sampleAt(plot, 0))) < 1e-9);
+        QVERIFY(std::abs(plot->state().view().shown().left - (left + 100.0 / plot->width() * 128 + 12.8)) < 1e-9);
         turnWheel(plot, QPointF(100, 100), QPoint(120, 0)); // a touchpad's sideways swipe
-        QVERIFY(std::abs(plot->shownCoordinates().left - (left + 100.0 / plot->width() * 128)) < 1e-9);
+        QVERIFY(std::abs(plot->state().view().shown().left - (left + 100.0 / plot->width() * 128)) < 1e-9);
 
         for (int i = 0; i < 10; ++i) {
             drag(plot, QPointF(700, 100), QPointF(0, 100));
         }
-        QCOMPARE(plot->shownCoordinates().right, 1024.0);
+        QCOMPARE(plot->state().view().shown().right, 1024.0);
         QCOMPARE(across(plot), 128.0);
         QCOMPARE(picture(x), expectedPicture(x));
         for (int i = 0; i < 80; ++i) {
             turnWheel(plot, QPointF(100, 100), QPoint(0, 120), Qt::ShiftModifier);
         }
-        QCOMPARE(plot->shownCoordinates().left, 0.0);
+        QCOMPARE(plot->state().view().shown().left, 0.0);
         QCOMPARE(across(plot), 128.0);
         QCOMPARE(picture(x), expectedPicture(x));
 
         // A double click shows the whole block.
         sendMouse(plot, QEvent::MouseButtonDblClick, QPointF(50, 50), Qt::LeftButton, Qt::LeftButton);
-        QCOMPARE(plot->shownCoordinates(), plot->coordinates());
+        QCOMPARE(plot->state().view().shown(), plot->state().view().whole());
     }
 
     // + and - zoom about the cursor when it is up, else about the middle; the label says what is shown.
@@ -349,11 +346,11 @@ private slots:
         OneBlockShown scene;
         ui::PlotSurface* plot = scene.plot;
         QTest::keyClick(plot, Qt::Key_Plus);
-        QCOMPARE(plot->shownCoordinates().left, 256.0);
-        QCOMPARE(plot->shownCoordinates().right, 768.0);
+        QCOMPARE(plot->state().view().shown().left, 256.0);
+        QCOMPARE(plot->state().view().shown().right, 768.0);
         QCOMPARE(plot->viewLabel(), QString::fromUtf8("×2 · 0.0080–0.0240 s"));
         QTest::keyClick(plot, Qt::Key_Minus);
-        QCOMPARE(plot->shownCoordinates(), plot->coordinates());
+        QCOMPARE(plot->state().view().shown(), plot->state().view().whole());
         QCOMPARE(plot->viewLabel(), QString());
 
         QTest::keyClick(plot, Qt::Key_Home); // the cursor at the first column
@@ -379,10 +376,10 @@ private slots:
         ui::XScale& x = scene.x;
         ui::PlotSurface* plot = scene.plot;
         const double y = plot->height() / 4.0;
-        const display::PlotCoordinates whole = plot->coordinates();
+        const display::PlotCoordinates whole = plot->state().view().whole();
         const double volts = whole.top + y / plot->height() * (whole.bottom - whole.top);
         turnWheel(plot, QPointF(300, y), QPoint(0, 120), Qt::ControlModifier);
-        display::PlotCoordinates shown = plot->shownCoordinates();
+        display::PlotCoordinates shown = plot->state().view().shown();
         QCOMPARE(shown.left, whole.left);
         QCOMPARE(shown.right, whole.right);
         QVERIFY(std::abs((shown.top - shown.bottom) - 5.0) < 1e-12);
@@ -391,21 +388,21 @@ private slots:
         QVERIFY2(plot->viewLabel().endsWith(" V"), qPrintable(plot->viewLabel()));
 
         QTest::keyClick(plot, Qt::Key_F);
-        shown = plot->shownCoordinates();
+        shown = plot->state().view().shown();
         const double margin = (2.58 + 2.58) * display::kFitMargin;
         QVERIFY(std::abs(shown.top - (2.58 + margin)) < 1e-12);
         QVERIFY(std::abs(shown.bottom - (-2.58 - margin)) < 1e-12);
         QCOMPARE(picture(x), expectedPicture(x));
-        plot->setChannelShown(1, false);
-        plot->setChannelShown(2, false);
+        plot->state().setChannelShown(1, false);
+        plot->state().setChannelShown(2, false);
         QTest::keyClick(plot, Qt::Key_F);
-        shown = plot->shownCoordinates();
+        shown = plot->state().view().shown();
         QVERIFY(std::abs(shown.top - (0.645 + 0.645 * display::kFitMargin)) < 1e-12);
         QVERIFY(std::abs(shown.bottom - (0 - 0.645 * display::kFitMargin)) < 1e-12);
 
         QTest::mouseClick(x.SetYScale, Qt::LeftButton);
-        QCOMPARE(plot->shownCoordinates(), plot->coordinates());
-        QCOMPARE(plot->coordinates().top, 5.0);
+        QCOMPARE(plot->state().view().shown(), plot->state().view().whole());
+        QCOMPARE(plot->state().view().whole().top, 5.0);
     }
 
     // A hidden channel's line is not drawn, the lines under it show, its box keeps its mean and the
@@ -418,7 +415,6 @@ private slots:
         const QImage all = picture(x);
         const QString mean = x.Value(1)->toPlainText();
         pointAt(plot, QPoint(300, 100));
-        QSignalSpy told(plot, &ui::PlotSurface::channelShownChanged);
         {
             std::unique_ptr<QMenu> menu(plot->makeContextMenu());
             QMenu* channels = menu->findChild<QMenu*>(QStringLiteral("PlotChannelsMenu"));
@@ -426,10 +422,7 @@ private slots:
             QCOMPARE(channels->actions().size(), 4);
             channels->actions().at(1)->trigger();
         }
-        QCOMPARE(told.size(), 1);
-        QCOMPARE(told.at(0).at(0).toInt(), 1);
-        QCOMPARE(told.at(0).at(1).toBool(), false);
-        QVERIFY(!plot->channelShown(1));
+        QCOMPARE(plot->state().hidden(), 0b10u);
         QCOMPARE(picture(x), expectedPicture(x, 0b10));
         // Channel 1 lay on channel 0: channel 0 shows there now.
         const auto pixelsOf = [](const QImage& image, QRgb colour) {
@@ -452,20 +445,23 @@ private slots:
 
         // The key follows the menu, and a click on it hides and shows the line as the menu does.
         ui::ChannelBox* box = x.Value(1);
-        QVERIFY(!box->lineShown());
+        const auto keyChecked = [box] {
+            return QAccessible::queryAccessibleInterface(box->colourKey())->state().checked;
+        };
+        QVERIFY(!keyChecked());
         std::unique_ptr<QMenu> menu(plot->makeContextMenu());
         menu->findChild<QMenu*>(QStringLiteral("PlotChannelsMenu"))->actions().at(1)->trigger();
-        QVERIFY(plot->channelShown(1));
-        QVERIFY(box->lineShown());
+        QVERIFY(plot->state().channelShown(1));
+        QVERIFY(keyChecked());
         QCOMPARE(picture(x), all);
         clickThere(box->colourKey(), box->colourKey()->rect().center());
-        QVERIFY(!plot->channelShown(1));
+        QVERIFY(!plot->state().channelShown(1));
         QCOMPARE(picture(x), expectedPicture(x, 0b10));
         QCOMPARE(QApplication::focusWidget(), plot);
         clickThere(box->colourKey(), box->colourKey()->rect().center());
-        QVERIFY(plot->channelShown(1));
+        QVERIFY(plot->state().channelShown(1));
+        QVERIFY(keyChecked());
         QCOMPARE(picture(x), all);
-        QCOMPARE(told.size(), 2); // only the menu's changes: the key tells the window itself
     }
 
     // The right button, the Menu key and Shift+F10 pop up the menu, which lists every action with its
@@ -534,10 +530,10 @@ private slots:
         ui::XScale& x = scene.x;
         ui::PlotSurface* plot = scene.plot;
         onScreen(plot);
-        QVERIFY(plot->viewLabelPanel().isEmpty());
+        QVERIFY(plot->painted(ui::PlotLayer::ViewLabel).isEmpty());
         QTest::keyClick(plot, Qt::Key_Plus);
         const QImage screen = onScreen(plot);
-        const QRect label = plot->viewLabelPanel();
+        const QRect label = plot->painted(ui::PlotLayer::ViewLabel);
         QVERIFY(!label.isEmpty());
         QVERIFY(plot->rect().contains(label));
         QCOMPARE(picture(x), expectedPicture(x));

@@ -1,0 +1,157 @@
+#pragma once
+// What the plot shows, held once: the block shown, in buffers of its own; the view of it; the hidden
+// channels; the hold; the facts that each notice tells; the cursor. The painting, the readout, the corner
+// label, the menu, the colour keys, the window's ticks and the accessible description all read it here,
+// and the plot's input and the window's handlers change it through its commands. Each command that
+// changes something tells every listener what it changed, so that none of them keeps a copy.
+
+#include "acquisition/Block.h"
+#include "acquisition/ChannelCode.h"
+#include "display/PlotCoordinates.h"
+#include "display/PlotView.h"
+#include "display/WaveformRenderer.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xscale::display {
+
+using WallClock = std::chrono::system_clock;
+
+// What a change touched, as bits of PlotChanges.
+enum PlotChange : unsigned {
+    kPictureChanged = 1u << 0, // the picture is to be drawn anew: a block, a view or hidden channels
+    kViewChanged = 1u << 1,    // the view, or the whole block's coordinates
+    kHiddenChanged = 1u << 2,  // which channels are hidden
+    kNoticesChanged = 1u << 3, // what a notice says: the run's, the hold's or the block's
+    kCursorChanged = 1u << 4,
+};
+using PlotChanges = unsigned;
+
+// The block the plot shows. Its volts are a buffer of its own, swapped with the acquisition's as a block
+// is taken: a picture that is kept can never be overwritten by a newer read.
+struct ShownBlock {
+    std::vector<double> volts;
+    acquisition::ChannelSums sums;      // sums.samples: the whole samples that came before the first gap
+    std::array<acquisition::Colour, acquisition::kMaxChannels> colours{}; // drawn in
+    int32_t channelCount = 0;
+    int32_t samplesPerChannel = 0;       // the block's own
+    std::optional<WallClock::time_point> readAt; // none before the first block
+
+    int32_t samplesCame() const { return sums.samples; }
+    // What is drawn and read: the samples that came.
+    ChannelBlock drawn() const;
+    acquisition::ConvertedBlock converted() const;
+};
+
+// A read the window hands over: what it delivered and the block it was asked for.
+struct ReadBlock {
+    acquisition::BlockArrival arrival;
+    int32_t channelCount = 0;
+    int32_t samplesPerChannel = 0; // the block's own
+    const acquisition::Colour* colours = nullptr;
+    WallClock::time_point at;
+};
+
+// What the block's notice tells: the last read, and since when reads have delivered no whole sample.
+struct ReadFacts {
+    acquisition::BlockArrival arrival;
+    int32_t samplesPerChannel = 0;
+    std::optional<WallClock::time_point> nothingSince;
+
+    friend bool operator==(const ReadFacts&, const ReadFacts&) = default;
+};
+
+// A time span applied while the display is held, taken once it goes on: its entries, and as typed.
+struct HeldSpan {
+    int32_t sampleCount = 0;
+    std::string typed; // UTF-8
+};
+
+struct Hold {
+    WallClock::time_point since;
+    std::optional<HeldSpan> span;
+};
+
+class PlotState {
+public:
+    using Listener = std::function<void(PlotChanges)>;
+
+    PlotState();
+
+    // Each listener hears of every change, with what changed, until it stops listening.
+    int listen(Listener listener);
+    void stopListening(int id);
+
+    // The block shown. A read that delivered whole samples is taken by swapping `volts` and `sums` with
+    // the block's own (the picture and the means then show it); one that delivered none swaps nothing,
+    // so the last block stays. Either way the block's notice tells what the read delivered.
+    const ShownBlock& block() const { return block_; }
+    void takeRead(const ReadBlock& read, std::vector<double>& volts, acquisition::ChannelSums& sums);
+
+    // The view. The whole block's coordinates change what the next picture spans, not this one; the
+    // view's own changes draw the picture anew at once.
+    const PlotView& view() const { return view_; }
+    // The coordinates the picture was drawn in.
+    const PlotCoordinates& pictured() const { return pictured_; }
+    void setWhole(const PlotCoordinates& whole);
+    void zoomTime(double anchor, double factor);
+    void panTime(double samples);
+    void panTimeTo(double left);
+    void showWholeBlock();
+    void zoomVolts(double anchor, double factor);
+    // To the lowest and the highest sample of the shown channels; nothing without samples.
+    void fitVolts();
+    // The range typed again, for the next picture.
+    void endVoltsZoom();
+    // The block drawn anew in the view as it now is.
+    void redrawPicture();
+
+    HiddenChannels hidden() const { return hidden_; }
+    bool channelShown(int channel) const { return !channelHidden(hidden_, channel); }
+    void setChannelShown(int channel, bool shown);
+
+    const std::optional<Hold>& hold() const { return hold_; }
+    bool held() const { return hold_.has_value(); }
+    void holdSince(WallClock::time_point since);
+    // While held: the span to take once the display goes on.
+    void keepSpanForResume(HeldSpan span);
+    // The hold ends; returns the span kept for this moment, if any.
+    std::optional<HeldSpan> resume();
+
+    // For the run's notice: the descriptor did not give the channel count.
+    const std::optional<acquisition::ChannelCode>& channelsGuessed() const { return channelsGuessed_; }
+    void setChannelsGuessed(const acquisition::ChannelCode& code);
+    const ReadFacts& lastRead() const { return lastRead_; }
+
+    // The device column the cursor reads; none while it is hidden.
+    std::optional<int> cursor() const { return cursor_; }
+    void setCursor(std::optional<int> column);
+
+private:
+    void changed(PlotChanges changes);
+    // Runs a change on the view, and draws the picture anew if it changed what is shown.
+    template <typename Change> void changeView(Change&& change);
+
+    ShownBlock block_;
+    PlotView view_;
+    PlotCoordinates pictured_;
+    HiddenChannels hidden_ = 0;
+    std::optional<Hold> hold_;
+    std::optional<acquisition::ChannelCode> channelsGuessed_;
+    ReadFacts lastRead_;
+    std::optional<int> cursor_;
+    struct Listening {
+        int id;
+        Listener listener;
+    };
+    std::vector<Listening> listeners_;
+    int nextListener_ = 0;
+};
+
+} // namespace xscale::display

@@ -1,0 +1,120 @@
+#include "ui/PlotNotices.h"
+
+#include <QChar>
+#include <QDateTime>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace xscale::ui {
+
+namespace {
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// How much of a read came before its first gap, and how much of it did not come at all.
+QString gapText(const acquisition::BlockArrival& read) {
+    return text("第一处缺口前收到 %1 / %2 个数据，共有 %3 个仍未写入")
+        .arg(read.delivered)
+        .arg(read.requested)
+        .arg(read.notDelivered);
+}
+
+QString partialBlockNotice(const acquisition::BlockArrival& read, int32_t blockSamples) {
+    return text("数据块不完整：%1（QZT_DataIn 返回 %2）。\n图中和平均值只含缺口前每通道 %3 / %4 个采样。")
+        .arg(gapText(read))
+        .arg(read.result)
+        .arg(read.samplesPerChannel)
+        .arg(blockSamples);
+}
+
+QString noDataNotice(const acquisition::BlockArrival& read, const QString& since, bool blockShown) {
+    QString notice = text("自 %1 起没有收到数据（QZT_DataIn 返回 %2）。").arg(since).arg(read.result);
+    if (read.notDelivered < read.requested) {
+        // Entries came, but none of the block's samples before the first gap.
+        notice += text("\n最近一次读取：%1，缺口前没有完整的采样。").arg(gapText(read));
+    }
+    if (blockShown) {
+        notice += text("\n图中和平均值仍是此前最后收到的一块。");
+    }
+    return notice;
+}
+
+QString blockNotice(const display::PlotState& state) {
+    const display::ReadFacts& read = state.lastRead();
+    switch (read.arrival.arrival) {
+    case acquisition::Arrival::Whole:
+        break;
+    case acquisition::Arrival::Partial:
+        return partialBlockNotice(read.arrival, read.samplesPerChannel);
+    case acquisition::Arrival::None:
+        // The picture and the means stay as the last block left them.
+        return noDataNotice(read.arrival, clockTime(read.nothingSince.value_or(display::WallClock::now())),
+                            state.block().samplesCame() > 0);
+    }
+    return QString();
+}
+
+// Said for the whole run when the descriptor does not code the channel count and 4 are taken.
+QString channelCountNotice(const acquisition::ChannelCode& code) {
+    QString found;
+    if (code.character == u'\0') {
+        found = text("没有第 10 个字符");
+    } else if (const QChar character(code.character); character.isPrint() && !character.isSpace()) {
+        found = text("第 10 个字符是“%1”").arg(character);
+    } else {
+        found = text("第 10 个字符是 U+%1").arg(static_cast<uint>(code.character), 4, 16, QLatin1Char('0'));
+    }
+    return text("设备描述符没有给出通道数（%1，不是 2、4、8 或 6），图中按 %2 个通道显示。")
+        .arg(found)
+        .arg(code.channels);
+}
+
+QString holdNotice(const display::Hold& hold) {
+    QString notice = text("显示已暂停（自 %1 起）：图、平均值和读数停在暂停时的一块数据上，不再读取设备。"
+                          "按空格键或在右键菜单中选“继续显示”继续。")
+                         .arg(clockTime(hold.since));
+    if (hold.span) {
+        notice += text("\nX轴时间“%1”秒将从继续后的第一块数据起使用。")
+                      .arg(quoted(QString::fromStdString(hold.span->typed)));
+    }
+    return notice;
+}
+
+} // namespace
+
+QStringList plotNotices(const display::PlotState& state) {
+    QStringList notices;
+    if (const auto& guessed = state.channelsGuessed()) {
+        notices << channelCountNotice(*guessed);
+    }
+    if (const auto& hold = state.hold()) {
+        notices << holdNotice(*hold);
+    }
+    if (QString block = blockNotice(state); !block.isEmpty()) {
+        notices << block;
+    }
+    return notices;
+}
+
+QString clockTime(display::WallClock::time_point at) {
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(milliseconds.count()).toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString quoted(const QString& typed) {
+    constexpr qsizetype kLongest = 32;
+    if (typed.size() <= kLongest) {
+        return typed;
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, typed);
+    characters.setPosition(kLongest);
+    if (!characters.isAtBoundary()) {
+        characters.toPreviousBoundary();
+    }
+    return typed.left(std::max<qsizetype>(characters.position(), 0)) + QChar(0x2026);
+}
+
+} // namespace xscale::ui
