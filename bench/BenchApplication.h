@@ -14,8 +14,10 @@ inline QApplication& benchApplication() {
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: as a static it would go after Qt's own, and crash the exit after every result is
+    // out, which a script running the benchmarks takes for a failure.
+    static QApplication* const app = new QApplication(argc, argv);
+    return *app;
 }
 
 } // namespace xscale

@@ -31,8 +31,9 @@ struct LargestBlockOnThePlot {
         sums.samples = samples;
         acquisition::BlockArrival whole;
         whole.samplesPerChannel = samples;
-        state.takeRead(display::ReadBlock{whole, channels, samples, colours.data(), display::WallClock::now()},
-                       volts, sums);
+        state.takeRead(
+            display::ReadBlock{whole, channels, samples, colours.data(), display::WallClock::now()}, volts,
+            sums);
     }
 
     int channels;

@@ -36,8 +36,10 @@ for round in $(seq "$rounds"); do
     for side in old new; do
         if [ $side = old ]; then program=$compare/build/bin/xscale_bench; else program=$root/build/release/bin/xscale_bench; fi
         echo "round $round/$rounds: $side" >&2
+        # A revision whose benchmarks crash on the way out, their results written, is still compared.
         QT_QPA_PLATFORM=offscreen "$program" --benchmark_filter="$filter" --benchmark_format=json \
-            --benchmark_out="$results/$side-$round.json" --benchmark_out_format=json >/dev/null
+            --benchmark_out="$results/$side-$round.json" --benchmark_out_format=json >/dev/null ||
+            python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$results/$side-$round.json"
     done
 done
 

@@ -7,7 +7,8 @@
 
 namespace xscale::display {
 
-std::optional<ChannelStatistics> channelStatistics(const acquisition::ConvertedBlock& block, int32_t channel) {
+std::optional<ChannelStatistics> channelStatistics(const acquisition::ConvertedBlock& block,
+                                                   int32_t channel) {
     ChannelMeans means;
     if (channel < 0 || channel >= block.channelCount || !channelMeans(block, means)) {
         return std::nullopt;

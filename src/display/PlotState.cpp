@@ -13,7 +13,10 @@ acquisition::ConvertedBlock ShownBlock::converted() const {
     return acquisition::ConvertedBlock{volts.data(), channelCount, samplesPerChannel, sums};
 }
 
-PlotState::PlotState() : pictured_(view_.shown()) {}
+// The block's buffer is allocated once, with the state, as long as the record's.
+PlotState::PlotState() : pictured_(view_.shown()) {
+    block_.volts.resize(acquisition::kBufferEntries);
+}
 
 int PlotState::listen(Listener listener) {
     listeners_.push_back(Listening{nextListener_, std::move(listener)});

@@ -37,10 +37,10 @@ using PlotChanges = unsigned;
 // is taken: a picture that is kept can never be overwritten by a newer read.
 struct ShownBlock {
     std::vector<double> volts;
-    acquisition::ChannelSums sums;      // sums.samples: the whole samples that came before the first gap
+    acquisition::ChannelSums sums; // sums.samples: the whole samples that came before the first gap
     std::array<acquisition::Colour, acquisition::kMaxChannels> colours{}; // drawn in
     int32_t channelCount = 0;
-    int32_t samplesPerChannel = 0;       // the block's own
+    int32_t samplesPerChannel = 0;               // the block's own
     std::optional<WallClock::time_point> readAt; // none before the first block
 
     int32_t samplesCame() const { return sums.samples; }

@@ -2,8 +2,8 @@
 // Value(c): the box that shows channel c's mean voltage. Once the device is known to have the channel,
 // a key beside the text shows the colour the channel's line is drawn in, on the plot's background, so
 // every colour stands out from black to bright white, and a click on it hides or shows that line
-// (ColourKey.h); the box's tooltip shows the channel's statistics over the block the plot shows. The box's text is the program's alone,
-// and keeps the mean whether the line is shown or not.
+// (ColourKey.h); the box's tooltip shows the channel's statistics over the block the plot shows. The box's
+// text is the program's alone, and keeps the mean whether the line is shown or not.
 
 #include <QPlainTextEdit>
 #include <QPoint>
@@ -11,7 +11,7 @@
 namespace xscale::display {
 class PlotState;
 struct ShownBlock;
-}
+} // namespace xscale::display
 
 namespace xscale::ui {
 

@@ -104,10 +104,11 @@ bool ColourKey::hitButton(const QPoint& at) const {
 bool ColourKey::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::ToolTip:
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                           (lineShown() ? ui::text("单击：隐藏通道 %1 的波形") : ui::text("单击：显示通道 %1 的波形"))
-                               .arg(channel_),
-                           this);
+        QToolTip::showText(
+            static_cast<QHelpEvent*>(event)->globalPos(),
+            (lineShown() ? ui::text("单击：隐藏通道 %1 的波形") : ui::text("单击：显示通道 %1 的波形"))
+                .arg(channel_),
+            this);
         return true;
     case QEvent::Enter:
         holdTheBoxsClickFocus();

@@ -53,52 +53,38 @@ QString spoken(bool held) {
 std::span<const PlotSurface::Action> PlotSurface::actions() {
     using Listed = Action::Listed;
     using When = Action::When;
-    const auto hold = [](PlotSurface& plot, const QKeyEvent*) {
-        emit plot.holdToggleRequested();
-        return true;
+    using Plot = PlotSurface;
+    using Key = const QKeyEvent*;
+    const auto hold = [](Plot& plot, Key) { return emit plot.holdToggleRequested(), true; };
+    const auto zoomIn = [](Plot& plot, Key) { return plot.state_.zoomTime(plot.zoomAnchor(), 0.5), true; };
+    const auto zoomOut = [](Plot& plot, Key) { return plot.state_.zoomTime(plot.zoomAnchor(), 2.0), true; };
+    const auto wholeBlock = [](Plot& plot, Key) { return plot.state_.showWholeBlock(), true; };
+    const auto zoomed = [](const Plot& plot) { return plot.state_.view().zoomedInTime(); };
+    const auto fit = [](Plot& plot, Key) { return plot.state_.fitVolts(), true; };
+    const auto fits = [](const Plot& plot) {
+        return display::voltsExtent(plot.state_.block().drawn(), plot.state_.hidden()).has_value();
     };
+    const auto moveCursor = [](Plot& plot, Key key) { return key && plot.moveCursorByKey(key->key()); };
+    const auto openMenu = [](Plot& plot, Key) { return plot.showContextMenuFromKeys(), true; };
+    // = is + without Shift on most keyboards.
+    // clang-format off
     static const Action kActions[] = {
-        {"暂停显示", "空格", Listed::Command, 0, When::Live, {Qt::Key_Space}, nullptr, hold},
-        {"继续显示", "空格", Listed::Command, 0, When::Held, {Qt::Key_Space}, nullptr, hold},
-        // = is + without Shift on most keyboards.
-        {"放大时间轴", "+ 或滚轮向前", Listed::Command, 1, When::Always, {Qt::Key_Plus, Qt::Key_Equal}, nullptr,
-         [](PlotSurface& plot, const QKeyEvent*) {
-             plot.state_.zoomTime(plot.zoomAnchor(), 0.5);
-             return true;
-         }},
-        {"缩小时间轴", "- 或滚轮向后", Listed::Command, 1, When::Always, {Qt::Key_Minus}, nullptr,
-         [](PlotSurface& plot, const QKeyEvent*) {
-             plot.state_.zoomTime(plot.zoomAnchor(), 2.0);
-             return true;
-         }},
-        {"显示整块数据", "0 或双击", Listed::Command, 1, When::Always, {Qt::Key_0},
-         [](const PlotSurface& plot) { return plot.state_.view().zoomedInTime(); },
-         [](PlotSurface& plot, const QKeyEvent*) {
-             plot.state_.showWholeBlock();
-             return true;
-         }},
-        {"电压范围适应数据", "F", Listed::Command, 1, When::Always, {Qt::Key_F},
-         [](const PlotSurface& plot) {
-             return display::voltsExtent(plot.state_.block().drawn(), plot.state_.hidden()).has_value();
-         },
-         [](PlotSurface& plot, const QKeyEvent*) {
-             plot.state_.fitVolts();
-             return true;
-         }},
-        {"隐藏或显示通道", nullptr, Listed::ChannelsMenu, 1, When::Always, {}, nullptr, nullptr},
-        {"平移时间轴", "左键拖动或 Shift+滚轮", Listed::Gesture, 2, When::Always, {}, nullptr, nullptr},
-        {"缩放电压轴", "Ctrl+滚轮", Listed::Gesture, 2, When::Always, {}, nullptr, nullptr},
-        {"隐藏或显示通道", "单击通道框的颜色块", Listed::Gesture, 2, When::Always, {}, nullptr, nullptr},
-        {"移动读数光标", "←、→、Home、End；Esc 隐藏", Listed::Gesture, 2, When::Always,
-         {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Escape}, nullptr,
-         [](PlotSurface& plot, const QKeyEvent* key) { return key && plot.moveCursorByKey(key->key()); }},
-        {"打开菜单", "右键、菜单键或 Shift+F10", Listed::KeysOnly, 2, When::Always,
-         {Qt::Key_Menu, Qt::ShiftModifier | Qt::Key_F10}, nullptr,
-         [](PlotSurface& plot, const QKeyEvent*) {
-             plot.showContextMenuFromKeys();
-             return true;
-         }},
+        {"暂停显示",         "空格",                      Listed::Command,      0, When::Live,   {Qt::Key_Space},                nullptr, hold},
+        {"继续显示",         "空格",                      Listed::Command,      0, When::Held,   {Qt::Key_Space},                nullptr, hold},
+        {"放大时间轴",       "+ 或滚轮向前",               Listed::Command,      1, When::Always, {Qt::Key_Plus, Qt::Key_Equal},  nullptr, zoomIn},
+        {"缩小时间轴",       "- 或滚轮向后",               Listed::Command,      1, When::Always, {Qt::Key_Minus},                nullptr, zoomOut},
+        {"显示整块数据",     "0 或双击",                   Listed::Command,      1, When::Always, {Qt::Key_0},                    zoomed,  wholeBlock},
+        {"电压范围适应数据", "F",                          Listed::Command,      1, When::Always, {Qt::Key_F},                    fits,    fit},
+        {"隐藏或显示通道",   nullptr,                      Listed::ChannelsMenu, 1, When::Always, {},                             nullptr, nullptr},
+        {"平移时间轴",       "左键拖动或 Shift+滚轮",      Listed::Gesture,      2, When::Always, {},                             nullptr, nullptr},
+        {"缩放电压轴",       "Ctrl+滚轮",                  Listed::Gesture,      2, When::Always, {},                             nullptr, nullptr},
+        {"隐藏或显示通道",   "单击通道框的颜色块",         Listed::Gesture,      2, When::Always, {},                             nullptr, nullptr},
+        {"移动读数光标",     "←、→、Home、End；Esc 隐藏",  Listed::Gesture,      2, When::Always,
+         {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Escape},                                             nullptr, moveCursor},
+        {"打开菜单",         "右键、菜单键或 Shift+F10",   Listed::KeysOnly,     2, When::Always,
+         {Qt::Key_Menu, Qt::ShiftModifier | Qt::Key_F10},                                                                        nullptr, openMenu},
     };
+    // clang-format on
     return kActions;
 }
 
@@ -137,7 +123,8 @@ QMenu* PlotSurface::makeContextMenu() {
                 QAction* channel = channels->addAction(text("通道 %1").arg(c));
                 channel->setCheckable(true);
                 channel->setChecked(state_.channelShown(c));
-                connect(channel, &QAction::toggled, menu, [this, c](bool shown) { state_.setChannelShown(c, shown); });
+                connect(channel, &QAction::toggled, menu,
+                        [this, c](bool shown) { state_.setChannelShown(c, shown); });
             }
             channels->setEnabled(!channels->isEmpty());
             continue;

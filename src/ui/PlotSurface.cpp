@@ -1,9 +1,7 @@
 #include "ui/PlotSurface.h"
 
-#include "ui/ColourKey.h"
 #include "ui/PlotNotices.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -19,50 +17,13 @@ namespace xscale::ui {
 
 namespace {
 
-// Logical pixels between the plot's edge and a panel over it, and inside the panel.
-constexpr int kPanelMargin = 4;
-constexpr int kPanelPadding = 4;
-constexpr int kNoticeFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-
 // A wheel's notch, in its angle's eighths of a degree, halves or doubles the samples in view; a
 // high-resolution wheel or a touchpad, in proportion to its angle.
 constexpr double kNotch = 120.0;
 // A notch of Shift+wheel moves the view by this part of it.
 constexpr double kPanPerNotch = 0.1;
 
-QString text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-QAccessibleInterface* plotAccessibility(const QString& className, QObject* object) {
-    if (className == QLatin1String("xscale::ui::PlotSurface") && object->isWidgetType()) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
-    }
-    return nullptr;
-}
-
 } // namespace
-
-void installPlotAccessibility() {
-    QAccessible::installFactory(plotAccessibility);
-    installColourKeyAccessibility();
-}
-
-// Where each layer sits, and so where a new one goes. The top edge holds the notices, and a trigger's
-// position beside them; the left edge volt labels, lane names and a trigger's level; the bottom edge time
-// labels, with the view label in its right corner and a trigger's status beside it. The cursor's column
-// lies under them all, and its readout panel over them all, below what the top edge holds. A new layer is
-// one entry here, laid out and painted in this order.
-std::span<const PlotSurface::Layer> PlotSurface::layers() {
-    static constexpr Layer kLayers[] = {
-        {PlotLayer::Cursor, false, &PlotSurface::layOutCursor, &PlotSurface::paintCursor},
-        {PlotLayer::Notices, false, &PlotSurface::layOutNotices, &PlotSurface::paintNotices},
-        {PlotLayer::ViewLabel, false, &PlotSurface::layOutViewLabel, &PlotSurface::paintViewLabel},
-        {PlotLayer::Readout, true, &PlotSurface::layOutReadout, &PlotSurface::paintReadout},
-    };
-    static_assert(std::size(kLayers) == kPlotLayers);
-    return kLayers;
-}
 
 PlotSurface::PlotSurface(display::PlotState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -88,41 +49,11 @@ void PlotSurface::stateChanged(display::PlotChanges changes) {
     }
     if ((changes & (display::kPictureChanged | display::kCursorChanged | display::kHiddenChanged)) &&
         readoutShown()) {
-        readout_.read(state_.pictured(), image_.width(), state_.block().drawn(), state_.block().colours.data(),
-                      *state_.cursor(), state_.hidden());
+        readout_.read(state_.pictured(), image_.width(), state_.block().drawn(),
+                      state_.block().colours.data(), *state_.cursor(), state_.hidden());
     }
     describe();
     update();
-}
-
-void PlotSurface::describe() {
-    const display::PlotCoordinates& whole = state_.view().whole();
-    QString description = QString::fromUtf8("各通道的波形，每个通道一种颜色。横轴：每通道采样 %1 到 %2；"
-                                            "纵轴：上 %3 V，下 %4 V。")
-                              .arg(whole.left)
-                              .arg(whole.right)
-                              .arg(whole.top)
-                              .arg(whole.bottom);
-    if (const QString shown = viewLabel(); !shown.isEmpty()) {
-        description += text("\n当前显示：%1").arg(shown);
-    }
-    if (state_.hidden() != 0) {
-        QStringList hidden;
-        for (int c = 0; c < acquisition::kMaxChannels; ++c) {
-            if (!state_.channelShown(c)) {
-                hidden << QString::number(c);
-            }
-        }
-        description += text("\n已隐藏的通道：%1").arg(hidden.join(text("、")));
-    }
-    description += QLatin1Char('\n') + spokenActions();
-    if (!notice_.isEmpty()) {
-        description += QLatin1Char('\n') + notice_;
-    }
-    if (readoutShown()) {
-        description += QLatin1Char('\n') + readout_.lines().join(QLatin1Char('\n'));
-    }
-    setAccessibleDescription(description);
 }
 
 void PlotSurface::setPersistentDrawing(bool on) {
@@ -248,7 +179,8 @@ void PlotSurface::mouseMoveEvent(QMouseEvent* event) {
     if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
         // The sample that was under the pointer when the drag began stays under it.
         const display::PlotCoordinates shown = state_.view().shown();
-        state_.panTimeTo(dragViewLeft_ - (at.x() - *dragFrom_) / std::max(width(), 1) * (shown.right - shown.left));
+        state_.panTimeTo(dragViewLeft_ -
+                         (at.x() - *dragFrom_) / std::max(width(), 1) * (shown.right - shown.left));
     }
     followPointer(at);
     QWidget::mouseMoveEvent(event);
@@ -420,79 +352,6 @@ void PlotSurface::paintPicture(QPainter& painter, const QRect& covered) {
     } else {
         painter.fillRect(rect(), QColor::fromRgb(kBackground));
     }
-}
-
-// The column the cursor reads, over the picture's background only.
-QRect PlotSurface::layOutCursor(const QFontMetrics&, LayerRoom&) {
-    if (!readoutShown()) {
-        return QRect();
-    }
-    const qreal ratio = devicePixelRatioF();
-    const double left = *state_.cursor() / ratio;
-    return QRectF(QPointF(left, 0), QPointF(left + 1 / ratio, height())).toAlignedRect();
-}
-
-void PlotSurface::paintCursor(QPainter& painter, QRect) {
-    readout_.paintCursor(painter, image_);
-}
-
-// A pale panel across the top, its text dark: it reads on any of the channels' colours beneath it.
-QRect PlotSurface::layOutNotices(const QFontMetrics& metrics, LayerRoom& room) {
-    if (notice_.isEmpty()) {
-        return QRect();
-    }
-    const int inset = kPanelMargin + kPanelPadding;
-    const QRect text = metrics.boundingRect(rect().adjusted(inset, inset, -inset, 0), kNoticeFlags, notice_);
-    const QRect panel(QPoint(kPanelMargin, kPanelMargin),
-                      QPoint(width() - 1 - kPanelMargin, text.bottom() + kPanelPadding));
-    room.free.setTop(panel.bottom() + 1 + kPanelMargin);
-    return panel;
-}
-
-void PlotSurface::paintNotices(QPainter& painter, QRect at) {
-    const int inset = kPanelMargin + kPanelPadding;
-    painter.setPen(QColor(0x60, 0x40, 0x00));
-    painter.setBrush(QColor(0xff, 0xf4, 0xc0));
-    painter.drawRect(at);
-    painter.setPen(Qt::black);
-    painter.drawText(rect().adjusted(inset, inset, -inset, 0), kNoticeFlags, notice_);
-}
-
-// In the bottom right corner.
-QRect PlotSurface::layOutViewLabel(const QFontMetrics& metrics, LayerRoom&) {
-    const QString label = viewLabel();
-    if (label.isEmpty()) {
-        return QRect();
-    }
-    const QSize textSize = metrics.size(Qt::TextSingleLine, label);
-    QRect panel(QPoint(0, 0), textSize + QSize(2 * kPanelPadding, 2 * kPanelPadding));
-    panel.moveBottomRight(rect().bottomRight() - QPoint(kPanelMargin, kPanelMargin));
-    return panel;
-}
-
-void PlotSurface::paintViewLabel(QPainter& painter, QRect at) {
-    painter.setPen(QColor(0x40, 0x40, 0x40));
-    painter.setBrush(QColor(0xf0, 0xf0, 0xf0));
-    painter.drawRect(at);
-    painter.setPen(Qt::black);
-    painter.drawText(at, Qt::AlignCenter, viewLabel());
-}
-
-// Beside the cursor and never over the pointer, though a key moved the cursor away from it; below the
-// top edge's layers, so that both read, and over their lower part only where the plot has no room.
-QRect PlotSurface::layOutReadout(const QFontMetrics&, LayerRoom& room) {
-    if (!readoutShown()) {
-        return QRect();
-    }
-    const int cursorX = static_cast<int>(std::floor(*state_.cursor() / devicePixelRatioF()));
-    const QPoint pointer = pointer_ ? QPoint(static_cast<int>(std::floor(pointer_->x())),
-                                             static_cast<int>(std::floor(pointer_->y())))
-                                    : QPoint(cursorX, panelY_);
-    return readout_.layOutPanel(font(), devicePixelRatioF(), size(), cursorX, pointer, room.free.top());
-}
-
-void PlotSurface::paintReadout(QPainter& painter, QRect) {
-    readout_.paintPanel(painter);
 }
 
 } // namespace xscale::ui

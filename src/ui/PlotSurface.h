@@ -68,13 +68,13 @@ public:
     struct Action {
         enum class Listed { Command, ChannelsMenu, Gesture, KeysOnly };
         enum class When { Always, Live, Held };
-        const char* name;  // UTF-8
-        const char* keys;  // its keys or gestures, as said; none for the channels' menu
+        const char* name; // UTF-8
+        const char* keys; // its keys or gestures, as said; none for the channels' menu
         Listed listed;
-        int group;         // the menu separates groups
+        int group; // the menu separates groups
         When when;
-        std::array<QKeyCombination, 5> keyCodes; // a key without modifiers matches with any
-        bool (*enabled)(const PlotSurface& plot);           // in the menu; none: always
+        std::array<QKeyCombination, 5> keyCodes;              // a key without modifiers matches with any
+        bool (*enabled)(const PlotSurface& plot);             // in the menu; none: always
         bool (*run)(PlotSurface& plot, const QKeyEvent* key); // false: the key is not taken
     };
     static std::span<const Action> actions();

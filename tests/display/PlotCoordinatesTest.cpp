@@ -13,5 +13,6 @@ TEST(PlotCoordinates, SpanTheSamplesWithPositiveVoltagesUpwards) {
     state.ChannelCount = 4;
     state.SampleCount = 4096;
     state.YRange = 5.0;
-    EXPECT_EQ(plotCoordinates(state.SampleCount, state.ChannelCount, state.YRange), (PlotCoordinates{0.0, 5.0, 1024.0, -5.0}));
+    EXPECT_EQ(plotCoordinates(state.SampleCount, state.ChannelCount, state.YRange),
+              (PlotCoordinates{0.0, 5.0, 1024.0, -5.0}));
 }

@@ -74,8 +74,8 @@ private slots:
         acquisition::BlockArrival whole;
         whole.samplesPerChannel = 2;
         x.Picture1->state().takeRead(
-            display::ReadBlock{whole, 1, 2, &display::kStandardColours[15], display::WallClock::now()}, segment,
-            sums);
+            display::ReadBlock{whole, 1, 2, &display::kStandardColours[15], display::WallClock::now()},
+            segment, sums);
         // Before start-up turns persistent drawing on, nothing drawn is kept on the screen.
         QImage shown = x.Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2), ui::PlotSurface::kBackground);

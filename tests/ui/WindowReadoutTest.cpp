@@ -133,8 +133,9 @@ private slots:
         const int last = drawn.width() - 1;
         for (const int column : {0, 1, 101, 102, last / 2, last - 1, last}) {
             movePointerTo(plot, QPointF(column / ratio, 200));
-            QVERIFY2(plot->state().cursor() == std::optional<int>(column),
-                     qPrintable(QStringLiteral("%1: %2").arg(column).arg(plot->state().cursor().value_or(-1))));
+            QVERIFY2(
+                plot->state().cursor() == std::optional<int>(column),
+                qPrintable(QStringLiteral("%1: %2").arg(column).arg(plot->state().cursor().value_or(-1))));
             QCOMPARE(plot->readout().size(), 5);
             const QImage screen = onScreen(plot);
             int cursorPixels = 0;

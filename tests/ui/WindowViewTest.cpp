@@ -308,7 +308,8 @@ private slots:
         ui::XScale& x = scene.x;
         ui::PlotSurface* plot = scene.plot;
         drag(plot, QPointF(300, 100), QPointF(400, 120));
-        QCOMPARE(plot->state().view().shown(), plot->state().view().whole()); // the whole block has nowhere to go
+        QCOMPARE(plot->state().view().shown(),
+                 plot->state().view().whole()); // the whole block has nowhere to go
 
         turnWheel(plot, QPointF(368.5, 100), QPoint(0, 120 * 3)); // 128 samples about the middle
         const double left = plot->state().view().shown().left;
@@ -319,7 +320,8 @@ private slots:
 
         turnWheel(plot, QPointF(100, 100), QPoint(0, -120), Qt::ShiftModifier);
         QVERIFY(std::abs(plot->state().view().shown().left - (sampleAt(plot, 0))) < 1e-9);
-        QVERIFY(std::abs(plot->state().view().shown().left - (left + 100.0 / plot->width() * 128 + 12.8)) < 1e-9);
+        QVERIFY(std::abs(plot->state().view().shown().left - (left + 100.0 / plot->width() * 128 + 12.8)) <
+                1e-9);
         turnWheel(plot, QPointF(100, 100), QPoint(120, 0)); // a touchpad's sideways swipe
         QVERIFY(std::abs(plot->state().view().shown().left - (left + 100.0 / plot->width() * 128)) < 1e-9);
 

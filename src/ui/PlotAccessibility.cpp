@@ -1,0 +1,61 @@
+// What assistive technology gets of the plot: a chart, and a description that says what it spans and
+// shows, its actions, its notices and the readout's lines.
+
+#include "ui/ColourKey.h"
+#include "ui/PlotSurface.h"
+
+#include <QAccessibleWidget>
+
+namespace xscale::ui {
+
+namespace {
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QAccessibleInterface* plotAccessibility(const QString& className, QObject* object) {
+    if (className == QLatin1String("xscale::ui::PlotSurface") && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installPlotAccessibility() {
+    QAccessible::installFactory(plotAccessibility);
+    installColourKeyAccessibility();
+}
+
+void PlotSurface::describe() {
+    const display::PlotCoordinates& whole = state_.view().whole();
+    QString description = QString::fromUtf8("各通道的波形，每个通道一种颜色。横轴：每通道采样 %1 到 %2；"
+                                            "纵轴：上 %3 V，下 %4 V。")
+                              .arg(whole.left)
+                              .arg(whole.right)
+                              .arg(whole.top)
+                              .arg(whole.bottom);
+    if (const QString shown = viewLabel(); !shown.isEmpty()) {
+        description += text("\n当前显示：%1").arg(shown);
+    }
+    if (state_.hidden() != 0) {
+        QStringList hidden;
+        for (int c = 0; c < acquisition::kMaxChannels; ++c) {
+            if (!state_.channelShown(c)) {
+                hidden << QString::number(c);
+            }
+        }
+        description += text("\n已隐藏的通道：%1").arg(hidden.join(text("、")));
+    }
+    description += QLatin1Char('\n') + spokenActions();
+    if (!notice_.isEmpty()) {
+        description += QLatin1Char('\n') + notice_;
+    }
+    if (readoutShown()) {
+        description += QLatin1Char('\n') + readout_.lines().join(QLatin1Char('\n'));
+    }
+    setAccessibleDescription(description);
+}
+
+} // namespace xscale::ui

@@ -1,0 +1,110 @@
+// The layers over the plot's picture, each painted over it and never into it: one list, laid out and
+// painted in its order.
+
+#include "ui/PlotSurface.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace xscale::ui {
+
+namespace {
+
+// Logical pixels between the plot's edge and a panel over it, and inside the panel.
+constexpr int kPanelMargin = 4;
+constexpr int kPanelPadding = 4;
+constexpr int kNoticeFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+} // namespace
+
+// Where each layer sits, and so where a new one goes. The top edge holds the notices, and a trigger's
+// position beside them; the left edge volt labels, lane names and a trigger's level; the bottom edge time
+// labels, with the view label in its right corner and a trigger's status beside it. The cursor's column
+// lies under them all, and its readout panel over them all, below what the top edge holds. A new layer is
+// one entry here, laid out and painted in this order.
+std::span<const PlotSurface::Layer> PlotSurface::layers() {
+    static constexpr Layer kLayers[] = {
+        {PlotLayer::Cursor, false, &PlotSurface::layOutCursor, &PlotSurface::paintCursor},
+        {PlotLayer::Notices, false, &PlotSurface::layOutNotices, &PlotSurface::paintNotices},
+        {PlotLayer::ViewLabel, false, &PlotSurface::layOutViewLabel, &PlotSurface::paintViewLabel},
+        {PlotLayer::Readout, true, &PlotSurface::layOutReadout, &PlotSurface::paintReadout},
+    };
+    static_assert(std::size(kLayers) == kPlotLayers);
+    return kLayers;
+}
+
+// The column the cursor reads, over the picture's background only.
+QRect PlotSurface::layOutCursor(const QFontMetrics&, LayerRoom&) {
+    if (!readoutShown()) {
+        return QRect();
+    }
+    const qreal ratio = devicePixelRatioF();
+    const double left = *state_.cursor() / ratio;
+    return QRectF(QPointF(left, 0), QPointF(left + 1 / ratio, height())).toAlignedRect();
+}
+
+void PlotSurface::paintCursor(QPainter& painter, QRect) {
+    readout_.paintCursor(painter, image_);
+}
+
+// A pale panel across the top, its text dark: it reads on any of the channels' colours beneath it.
+QRect PlotSurface::layOutNotices(const QFontMetrics& metrics, LayerRoom& room) {
+    if (notice_.isEmpty()) {
+        return QRect();
+    }
+    const int inset = kPanelMargin + kPanelPadding;
+    const QRect text = metrics.boundingRect(rect().adjusted(inset, inset, -inset, 0), kNoticeFlags, notice_);
+    const QRect panel(QPoint(kPanelMargin, kPanelMargin),
+                      QPoint(width() - 1 - kPanelMargin, text.bottom() + kPanelPadding));
+    room.free.setTop(panel.bottom() + 1 + kPanelMargin);
+    return panel;
+}
+
+void PlotSurface::paintNotices(QPainter& painter, QRect at) {
+    const int inset = kPanelMargin + kPanelPadding;
+    painter.setPen(QColor(0x60, 0x40, 0x00));
+    painter.setBrush(QColor(0xff, 0xf4, 0xc0));
+    painter.drawRect(at);
+    painter.setPen(Qt::black);
+    painter.drawText(rect().adjusted(inset, inset, -inset, 0), kNoticeFlags, notice_);
+}
+
+// In the bottom right corner.
+QRect PlotSurface::layOutViewLabel(const QFontMetrics& metrics, LayerRoom&) {
+    const QString label = viewLabel();
+    if (label.isEmpty()) {
+        return QRect();
+    }
+    const QSize textSize = metrics.size(Qt::TextSingleLine, label);
+    QRect panel(QPoint(0, 0), textSize + QSize(2 * kPanelPadding, 2 * kPanelPadding));
+    panel.moveBottomRight(rect().bottomRight() - QPoint(kPanelMargin, kPanelMargin));
+    return panel;
+}
+
+void PlotSurface::paintViewLabel(QPainter& painter, QRect at) {
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.setBrush(QColor(0xf0, 0xf0, 0xf0));
+    painter.drawRect(at);
+    painter.setPen(Qt::black);
+    painter.drawText(at, Qt::AlignCenter, viewLabel());
+}
+
+// Beside the cursor and never over the pointer, though a key moved the cursor away from it; below the
+// top edge's layers, so that both read, and over their lower part only where the plot has no room.
+QRect PlotSurface::layOutReadout(const QFontMetrics&, LayerRoom& room) {
+    if (!readoutShown()) {
+        return QRect();
+    }
+    const int cursorX = static_cast<int>(std::floor(*state_.cursor() / devicePixelRatioF()));
+    const QPoint pointer = pointer_ ? QPoint(static_cast<int>(std::floor(pointer_->x())),
+                                             static_cast<int>(std::floor(pointer_->y())))
+                                    : QPoint(cursorX, panelY_);
+    return readout_.layOutPanel(font(), devicePixelRatioF(), size(), cursorX, pointer, room.free.top());
+}
+
+void PlotSurface::paintReadout(QPainter& painter, QRect) {
+    readout_.paintPanel(painter);
+}
+
+} // namespace xscale::ui

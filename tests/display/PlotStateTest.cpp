@@ -1,0 +1,187 @@
+// The plot's state: a block taken by swapping buffers and never overwritten by a newer read, a read that
+// delivered nothing keeping the last block, the facts of the notices, and what each command tells its
+// listeners.
+
+#include "display/PlotState.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+namespace xscale::display {
+namespace {
+
+using acquisition::Arrival;
+
+constexpr int32_t kChannels = 4;
+constexpr int32_t kSamples = 1024;
+constexpr acquisition::Colour kColours[acquisition::kMaxChannels] = {0xff000000, 0xff000080, 0xff008000,
+                                                                     0xff008080};
+const WallClock::time_point kNoon = WallClock::time_point(std::chrono::hours(12));
+
+// A plot's state after start-up, and everything it has told its listener.
+struct Plot {
+    Plot() {
+        state.listen([this](PlotChanges changes) { told.push_back(changes); });
+        state.setWhole(PlotCoordinates{0.0, 5.0, kSamples, -5.0});
+        told.clear();
+    }
+    // Hands the state a read of `samples` whole samples a channel, each volt `level` + its index, in a
+    // buffer as long as the record's; returns the buffer as the state left it.
+    std::vector<double> read(int32_t samples, double level, WallClock::time_point at = kNoon) {
+        std::vector<double> volts(kChannels * kSamples + 1);
+        std::iota(volts.begin(), volts.end(), level);
+        acquisition::ChannelSums sums;
+        sums.samples = samples;
+        sums.perChannel[0] = level;
+        acquisition::BlockArrival arrival;
+        arrival.samplesPerChannel = samples;
+        arrival.requested = 256 + kChannels * kSamples;
+        arrival.delivered = samples == kSamples ? arrival.requested : 256 + kChannels * samples;
+        arrival.notDelivered = arrival.requested - arrival.delivered;
+        arrival.arrival = samples == kSamples ? Arrival::Whole : samples > 0 ? Arrival::Partial : Arrival::None;
+        state.takeRead(ReadBlock{arrival, kChannels, kSamples, kColours, at}, volts, sums);
+        return volts;
+    }
+    PlotState state;
+    std::vector<PlotChanges> told;
+};
+
+TEST(PlotStateBlock, IsTakenBySwappingAndNeverOverwrittenByTheNextConversion) {
+    Plot plot;
+    std::vector<double> record(kChannels * kSamples + 1);
+    std::iota(record.begin(), record.end(), 100.0);
+    const double* converted = record.data();
+    acquisition::ChannelSums sums;
+    sums.samples = kSamples;
+    sums.perChannel[3] = 7.0;
+    acquisition::BlockArrival whole;
+    whole.samplesPerChannel = kSamples;
+    plot.state.takeRead(ReadBlock{whole, kChannels, kSamples, kColours, kNoon}, record, sums);
+
+    const ShownBlock& block = plot.state.block();
+    EXPECT_EQ(block.volts.data(), converted) << "taken without a copy";
+    ASSERT_EQ(record.size(), block.volts.size()) << "the buffer handed back has the room of the one taken";
+    EXPECT_NE(record.data(), converted);
+    EXPECT_EQ(block.sums.perChannel[3], 7.0);
+    EXPECT_EQ(sums.samples, 0) << "the record's sums are the ones handed back";
+    EXPECT_EQ(block.samplesCame(), kSamples);
+    EXPECT_EQ(block.channelCount, kChannels);
+    EXPECT_EQ(block.colours[3], kColours[3]);
+    EXPECT_EQ(block.readAt, kNoon);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged});
+
+    // The next read converts into what was handed back: the block shown stays as it came.
+    std::fill(record.begin(), record.end(), -1.0);
+    EXPECT_EQ(block.volts[0], 100.0);
+    EXPECT_EQ(block.volts[kChannels * kSamples - 1], 100.0 + kChannels * kSamples - 1);
+    EXPECT_EQ(block.drawn().volts, converted);
+    EXPECT_EQ(block.drawn().samplesPerChannel, kSamples);
+}
+
+TEST(PlotStateBlock, ReadsThatDeliverNothingKeepTheLastBlockAndSaySinceWhen) {
+    Plot plot;
+    plot.read(kSamples, 1.0);
+    const double* shown = plot.state.block().volts.data();
+    plot.told.clear();
+
+    const std::vector<double> untouched = plot.read(0, 50.0, kNoon + std::chrono::seconds(1));
+    EXPECT_EQ(untouched[0], 50.0) << "a read without samples swaps nothing";
+    EXPECT_EQ(plot.state.block().volts.data(), shown);
+    EXPECT_EQ(plot.state.block().readAt, kNoon);
+    EXPECT_EQ(plot.state.lastRead().arrival.arrival, Arrival::None);
+    EXPECT_EQ(plot.state.lastRead().nothingSince, kNoon + std::chrono::seconds(1));
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kNoticesChanged});
+
+    plot.read(0, 60.0, kNoon + std::chrono::seconds(2));
+    EXPECT_EQ(plot.state.lastRead().nothingSince, kNoon + std::chrono::seconds(1)) << "since the first";
+    EXPECT_EQ(plot.told.size(), 1u) << "the same notice is not told again";
+
+    plot.read(512, 70.0);
+    EXPECT_EQ(plot.state.block().samplesCame(), 512);
+    EXPECT_EQ(plot.state.lastRead().arrival.arrival, Arrival::Partial);
+    EXPECT_FALSE(plot.state.lastRead().nothingSince);
+    EXPECT_EQ(plot.told.back(), kPictureChanged | kNoticesChanged);
+
+    plot.read(kSamples, 80.0);
+    plot.told.clear();
+    plot.read(kSamples, 90.0);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged}) << "a whole block has no notice";
+}
+
+// Each command against what it tells, and whether the picture is to be drawn anew in the view.
+TEST(PlotStateCommands, TellWhatTheyChangedAndNothingWhenNothingChanged) {
+    Plot plot;
+    plot.read(kSamples, 0.0);
+    PlotState& state = plot.state;
+    const auto after = [&plot](auto&& command) {
+        plot.told.clear();
+        command();
+        return plot.told;
+    };
+    using Told = std::vector<PlotChanges>;
+    EXPECT_EQ(after([&] { state.zoomTime(512, 0.5); }), (Told{kPictureChanged | kViewChanged}));
+    EXPECT_EQ(state.pictured(), state.view().shown());
+    EXPECT_EQ(after([&] { state.panTime(0); }), Told{}) << "a pan that moves nothing";
+    // The whole block's coordinates and the end of a volts zoom wait for the next picture.
+    const PlotCoordinates pictured = state.pictured();
+    EXPECT_EQ(after([&] { state.setWhole(PlotCoordinates{0.0, 2.5, kSamples, -2.5}); }), Told{kViewChanged});
+    EXPECT_EQ(state.pictured(), pictured);
+    EXPECT_EQ(after([&] { state.redrawPicture(); }), Told{kPictureChanged});
+    EXPECT_EQ(state.pictured().top, 2.5);
+    EXPECT_EQ(after([&] { state.fitVolts(); }), (Told{kPictureChanged | kViewChanged}));
+    EXPECT_EQ(after([&] { state.endVoltsZoom(); }), Told{kViewChanged});
+    EXPECT_EQ(after([&] { state.showWholeBlock(); }), (Told{kPictureChanged | kViewChanged}));
+
+    EXPECT_EQ(after([&] { state.setChannelShown(2, false); }), (Told{kPictureChanged | kHiddenChanged}));
+    EXPECT_EQ(state.hidden(), 0b100u);
+    EXPECT_EQ(after([&] { state.setChannelShown(2, false); }), Told{});
+    EXPECT_EQ(after([&] { state.setChannelShown(acquisition::kMaxChannels, false); }), Told{});
+    EXPECT_EQ(after([&] { state.setChannelShown(-1, false); }), Told{});
+
+    EXPECT_EQ(after([&] { state.setCursor(10); }), Told{kCursorChanged});
+    EXPECT_EQ(after([&] { state.setCursor(10); }), Told{});
+    EXPECT_EQ(after([&] { state.setCursor(std::nullopt); }), Told{kCursorChanged});
+}
+
+// The hold, and a span applied while held, kept for the moment the display goes on.
+TEST(PlotStateHold, KeepsASpanForWhenItGoesOn) {
+    Plot plot;
+    PlotState& state = plot.state;
+    state.keepSpanForResume(HeldSpan{12800, "0.1"});
+    EXPECT_FALSE(state.held());
+    EXPECT_TRUE(plot.told.empty()) << "no span is kept while live";
+    EXPECT_FALSE(state.resume());
+
+    state.holdSince(kNoon);
+    ASSERT_TRUE(state.held());
+    EXPECT_EQ(state.hold()->since, kNoon);
+    EXPECT_FALSE(state.hold()->span);
+    state.keepSpanForResume(HeldSpan{12800, "0.1"});
+    state.keepSpanForResume(HeldSpan{25600, "0.2"});
+    EXPECT_EQ(plot.told, (std::vector<PlotChanges>(3, kNoticesChanged)));
+    const std::optional<HeldSpan> span = state.resume();
+    ASSERT_TRUE(span);
+    EXPECT_EQ(span->sampleCount, 25600);
+    EXPECT_EQ(span->typed, "0.2");
+    EXPECT_FALSE(state.held());
+    state.holdSince(kNoon);
+    EXPECT_FALSE(state.resume()) << "a span goes with the hold it was kept for";
+}
+
+TEST(PlotStateListeners, HearUntilTheyStop) {
+    PlotState state;
+    int first = 0;
+    int second = 0;
+    const int id = state.listen([&first](PlotChanges) { ++first; });
+    state.listen([&second](PlotChanges) { ++second; });
+    state.setCursor(1);
+    state.stopListening(id);
+    state.setCursor(2);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+}
+
+} // namespace
+} // namespace xscale::display
