@@ -84,12 +84,14 @@
 //                               and the names in each sub-list
 //   tests/support/CMakeLists.txt  from those names, a test library lacking the uncalled functions and
 //                                 one lacking each called function
-//   tests/sim/SimLibrary.h      XSCALE_SIM_FUNCTION: the sim tests' pointer to the function
+//   tests/sim/SimLibrary.h      XSCALE_SIM_FUNCTION: the sim tests' pointer to the function;
+//                               XSCALE_SIM_CALL: the method of the simulated device as a DriverApi
 //   tests/sim/SimLibrary.cpp    XSCALE_BIND: its look-up in the built simulated device
 //   tests/support/QuietDriver.h       XSCALE_ANSWER_ZERO: a fake's method that answers 0
 //   tests/support/ForwardingDriver.h  XSCALE_FORWARD: a fake's method that passes the call on
 //   tests/support/RecordingDriver.h   XSCALE_RECORD: a fake's method that records the call's text
 //   tests/support/LoggingDriverLibrary.cpp  XSCALE_LOGGED: a test library's function that logs the call
+//   tests/support/DriverCalls.h       XSCALE_CALL_ONCE: a call with arguments made for its parameters
 // The program calls each function through DriverApi in acquisition/, each call marked with the library's
 // name. The parameters and arguments columns are taken apart by driver/DriverListText.h, and in CMake by
 // sim/DriverExports.cmake. The binding with every expansion written out, as the compiler reads it:
