@@ -92,6 +92,9 @@
 //   tests/support/RecordingDriver.h   XSCALE_RECORD: a fake's method that records the call's text
 //   tests/support/LoggingDriverLibrary.cpp  XSCALE_LOGGED: a test library's function that logs the call
 //   tests/support/DriverCalls.h       XSCALE_CALL_ONCE: a call with arguments made for its parameters
+//   tests/ui/FaultTableTest.cpp       XSCALE_CALLED_NAME, of the called sub-list: a row of the test of a
+//                                     library lacking the function, which fails, naming it, until
+//                                     missingFunctions() says what the program does then
 // The program calls each function through DriverApi in acquisition/, each call marked with the library's
 // name. The parameters and arguments columns are taken apart by driver/DriverListText.h, and in CMake by
 // sim/DriverExports.cmake. The binding with every expansion written out, as the compiler reads it:
