@@ -38,6 +38,26 @@ if(NOT QZT_DRIVER_NAMES)
     message(FATAL_ERROR "No function found in ${QZT_DRIVER_HEADER}'s QZT_DRIVER_FUNCTIONS")
 endif()
 
+# QZT_DRIVER_CALLED_NAMES and QZT_DRIVER_UNCALLED_NAMES: the names in QZT_DRIVER_CALLED_FUNCTIONS, the
+# functions the program calls, and in QZT_DRIVER_UNCALLED_FUNCTIONS, those it never calls; each read from
+# its macro's continued lines.
+foreach(sublist CALLED UNCALLED)
+    string(REGEX MATCH "#define QZT_DRIVER_${sublist}_FUNCTIONS\\(X\\)([^\n]*\\\\\n)*[^\n]*" body "${header}")
+    string(REGEX MATCHALL "${entry}" rows "${body}")
+    set(QZT_DRIVER_${sublist}_NAMES "")
+    foreach(row IN LISTS rows)
+        string(REGEX MATCH "${entry}" row "${row}")
+        list(APPEND QZT_DRIVER_${sublist}_NAMES ${CMAKE_MATCH_2})
+    endforeach()
+endforeach()
+# Every row the file holds is in one sub-list, in the list's order; a row outside both (or one spelt so
+# that this reading misses it) would otherwise be exported and yet get no test library.
+set(both ${QZT_DRIVER_CALLED_NAMES} ${QZT_DRIVER_UNCALLED_NAMES})
+if(NOT both STREQUAL QZT_DRIVER_NAMES)
+    message(FATAL_ERROR "${QZT_DRIVER_HEADER}: the rows are ${QZT_DRIVER_NAMES}, but "
+        "QZT_DRIVER_CALLED_FUNCTIONS then QZT_DRIVER_UNCALLED_FUNCTIONS hold ${both}")
+endif()
+
 # Gives `target` its exports: the driver's functions less those named after it.
 function(qzt_driver_exports target)
     set(def "; The driver's functions under their plain names (from sim/DriverExports.cmake).\nEXPORTS\n")

@@ -26,11 +26,14 @@
 
 // The functions, each once, with what the program relies on from it. X(result, name, method, parameters,
 // arguments): the result's type, the library's name for it, the DriverApi method that calls it, its
-// parameters, and their names in order as a call passes them on. Everything that declares, binds,
-// exports, forwards or fakes the functions is made from this list, and sim/DriverExports.cmake reads it
-// for the exports (each parameter a pointer or a 32-bit integer, 4 bytes on a 32-bit stack).
+// parameters, and their names in order as a call passes them on. QZT_DRIVER_FUNCTIONS is the functions
+// the program calls, then those it never calls, which a library may lack. Everything that declares,
+// binds, exports, forwards or fakes the functions is made from it; the tests of what the program does
+// when a function is missing are made from the two sub-lists. sim/DriverExports.cmake reads their text
+// for the exports (each parameter a pointer or a 32-bit integer, 4 bytes on a 32-bit stack) and for the
+// test libraries.
 // clang-format off
-#define QZT_DRIVER_FUNCTIONS(X)                                                                              \
+#define QZT_DRIVER_CALLED_FUNCTIONS(X)                                                                       \
     /* Opens the device with the given index (the program always passes 0).                                  \
        Returns a handle for the calls below, or -1 when no device answers. */                                \
     X(int32_t, QZT_OpenDevice, openDevice, (int32_t deviceIndex), (deviceIndex))                             \
@@ -60,10 +63,12 @@
     /* Hands the device a user-information text of length bytes (the program passes 500). The device may     \
        overwrite the buffer; the program shows it as the call left it. */                                    \
     X(int32_t, QZT_SetUserInformation, setUserInformation, (char* text, int32_t length, int32_t handle),     \
-      (text, length, handle))                                                                                \
-    /* Declared for completeness; the program never calls these two. */                                      \
+      (text, length, handle))
+// Declared for completeness; the program never calls these, and runs with a library that lacks them.
+#define QZT_DRIVER_UNCALLED_FUNCTIONS(X)                                                                     \
     X(int32_t, QZT_GetDeviceID, getDeviceId, (int32_t handle), (handle))                                     \
     X(int32_t, QZT_ResetDevice, resetDevice, (int32_t handle), (handle))
+#define QZT_DRIVER_FUNCTIONS(X) QZT_DRIVER_CALLED_FUNCTIONS(X) QZT_DRIVER_UNCALLED_FUNCTIONS(X)
 // clang-format on
 //
 // Where the list is expanded and what each expansion makes of every function (each expander's comment
@@ -75,13 +80,21 @@
 //   driver/DriverLibrary.cpp    XSCALE_CHECK_CONVENTION, XSCALE_CHECK_ARGUMENTS: compile-time checks of
 //                               each row; XSCALE_DRIVER_CALL: the method that calls the library
 //   sim/Exports.cpp             QZT_SIM_EXPORT: the simulated device's exported function
-//   sim/DriverExports.cmake     reads this file's text: the exported names and their 32-bit symbols
-//   tests/sim/SimLibrary.h      XSCALE_SIM_FUNCTION: the sim tests' pointer to the function
+//   sim/DriverExports.cmake     reads this file's text: the exported names and their 32-bit symbols,
+//                               and the names in each sub-list
+//   tests/support/CMakeLists.txt  from those names, a test library lacking the uncalled functions and
+//                                 one lacking each called function
+//   tests/sim/SimLibrary.h      XSCALE_SIM_FUNCTION: the sim tests' pointer to the function;
+//                               XSCALE_SIM_CALL: the method of the simulated device as a DriverApi
 //   tests/sim/SimLibrary.cpp    XSCALE_BIND: its look-up in the built simulated device
 //   tests/support/QuietDriver.h       XSCALE_ANSWER_ZERO: a fake's method that answers 0
 //   tests/support/ForwardingDriver.h  XSCALE_FORWARD: a fake's method that passes the call on
 //   tests/support/RecordingDriver.h   XSCALE_RECORD: a fake's method that records the call's text
 //   tests/support/LoggingDriverLibrary.cpp  XSCALE_LOGGED: a test library's function that logs the call
+//   tests/support/DriverCalls.h       XSCALE_CALL_ONCE: a call with arguments made for its parameters
+//   tests/ui/FaultTableTest.cpp       XSCALE_CALLED_NAME, of the called sub-list: a row of the test of a
+//                                     library lacking the function, which fails, naming it, until
+//                                     missingFunctions() says what the program does then
 // The program calls each function through DriverApi in acquisition/, each call marked with the library's
 // name. The parameters and arguments columns are taken apart by driver/DriverListText.h, and in CMake by
 // sim/DriverExports.cmake. The binding with every expansion written out, as the compiler reads it:

@@ -4,7 +4,7 @@
 // milliseconds (default 0) over each read, as a long block does. Once loaded, before any call, it makes
 // the file named by XSCALE_TEST_DRIVER_LOADED, so a test can tell whether a program loaded it at all.
 // Built again with functions left out of its exports (tests/support/CMakeLists.txt), to show what a
-// library that lacks a function does, and that the program does not need the two it never calls.
+// library that lacks a function does, and that the program does not need the ones it never calls.
 
 #include "CallText.h"
 #include "QuietDriver.h"

@@ -7,6 +7,7 @@
 #include "SimEnvironment.h"
 #include "WindowTestMain.h"
 #include "driver/DriverLibrary.h"
+#include "driver/QztDriver.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PlotSurface.h"
 #include "ui/XScaleWindow.h"
@@ -19,8 +20,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 using namespace xscale;
 using fakes::AnsweringBoxes;
@@ -34,6 +37,44 @@ QString incompleteBlock() {
 }
 
 enum class Action { StartUp, Ticks, GetInformation, SesUserInformation };
+
+// The functions the program calls, from the driver's list.
+// QZT_DataIn: "QZT_DataIn",
+#define XSCALE_CALLED_NAME(result, name, method, parameters, arguments) #name,
+constexpr const char* kCalledFunctions[] = {QZT_DRIVER_CALLED_FUNCTIONS(XSCALE_CALLED_NAME)};
+#undef XSCALE_CALLED_NAME
+
+// What the program does when the library lacks `function`: the action that reaches it, and the library's
+// last calls when the box is up.
+struct MissingFunction {
+    QString function;
+    Action action;
+    QStringList lastCalls;
+};
+
+// One entry for each function of QZT_DRIVER_CALLED_FUNCTIONS; the list cannot say which action reaches a
+// function or what the program calls before it.
+QList<MissingFunction> missingFunctions() {
+    const QStringList tick = {"QZT_OpenDevice(0)", "QZT_Configure(32000, 0, 5)", "QZT_TimeOut(5000, 5)",
+                              "QZT_Start(5)", "QZT_DataIn(samples, 8448, 5)"};
+    const QStringList release = {"QZT_Stop(5)", "QZT_CloseDevice(5)"};
+    const auto firstOfTick = [&tick](int calls) { return tick.mid(0, calls); };
+    const QStringList openAndClose = {"QZT_OpenDevice(0)", "QZT_CloseDevice(5)"};
+    // clang-format off
+    return {
+        {"QZT_OpenDevice",           Action::StartUp,            {}},
+        {"QZT_GetDeviceDescriptor",  Action::StartUp,            openAndClose},
+        {"QZT_CloseDevice",          Action::StartUp,            {"QZT_OpenDevice(0)", "QZT_GetDeviceDescriptor(text, 64, 5)"}},
+        {"QZT_Configure",            Action::Ticks,              firstOfTick(1) + release.mid(1)},
+        {"QZT_TimeOut",              Action::Ticks,              firstOfTick(2) + release.mid(1)},
+        {"QZT_Start",                Action::Ticks,              firstOfTick(3) + release.mid(1)},
+        {"QZT_DataIn",               Action::Ticks,              firstOfTick(4) + release},
+        {"QZT_Stop",                 Action::Ticks,              tick + release.mid(1)},
+        {"QZT_GetDeviceInformation", Action::GetInformation,     openAndClose},
+        {"QZT_SetUserInformation",   Action::SesUserInformation, openAndClose},
+    };
+    // clang-format on
+}
 
 } // namespace
 
@@ -82,7 +123,9 @@ private slots:
         QTest::newRow("texts fill every byte, info")     << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::GetInformation << 4 << "X" << 0 << none << true;
         QTest::newRow("texts fill every byte, user")     << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::SesUserInformation << 4 << "Thie is a VB test." << 0 << none << true;
         QTest::newRow("library lacks QZT_DataIn")        << "without-QZT_DataIn" << QStringList{} << Action::Ticks << 8 << "QZT_DataIn" << missing << none << true;
-        QTest::newRow("library lacks the uncalled two")  << "without-uncalled" << QStringList{} << Action::Ticks << 8 << none << 0 << none << true;
+        QTest::newRow("library lacks the uncalled ones") << "without-uncalled" << QStringList{} << Action::Ticks << 8 << none << 0 << none << true;
+        QTest::newRow("lacks the uncalled ones, info")   << "without-uncalled" << QStringList{} << Action::GetInformation << 8 << "Logging driver" << 0 << none << true;
+        QTest::newRow("lacks the uncalled ones, user")   << "without-uncalled" << QStringList{} << Action::SesUserInformation << 8 << "Thie is a VB test." << 0 << none << true;
         QTest::newRow("no library anywhere")             << "none" << QStringList{} << Action::StartUp << 4 << driverFile << missing << none << true;
         // clang-format on
     }
@@ -189,32 +232,51 @@ private slots:
     }
 
     // A library that lacks a function: the box names it and the program ends, but first the device it
-    // opened is stopped, if started, and closed with the functions the library has.
+    // opened is stopped, if started, and closed with the functions the library has. A row for each
+    // function the program calls, from the driver's list; one without its entry in missingFunctions(),
+    // or an entry for a function the list does not say the program calls, fails and names it.
     void aMissingFunctionLeavesNoDeviceOpen_data() {
         QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("mismatch"); // empty when the list and missingFunctions() agree
         QTest::addColumn<Action>("action");
         QTest::addColumn<QStringList>("lastCalls"); // the library's log when the box is up, at its end
-        const QStringList tick = {"QZT_OpenDevice(0)", "QZT_Configure(32000, 0, 5)", "QZT_TimeOut(5000, 5)",
-                                  "QZT_Start(5)", "QZT_DataIn(samples, 8448, 5)"};
-        const QStringList release = {"QZT_Stop(5)", "QZT_CloseDevice(5)"};
-        const auto firstOfTick = [&tick](int calls) { return tick.mid(0, calls); };
-        // clang-format off
-        QTest::newRow("QZT_OpenDevice")           << "QZT_OpenDevice" << Action::StartUp << QStringList{};
-        QTest::newRow("QZT_GetDeviceDescriptor")  << "QZT_GetDeviceDescriptor" << Action::StartUp << QStringList{"QZT_OpenDevice(0)", "QZT_CloseDevice(5)"};
-        QTest::newRow("QZT_CloseDevice")          << "QZT_CloseDevice" << Action::StartUp << QStringList{"QZT_OpenDevice(0)", "QZT_GetDeviceDescriptor(text, 64, 5)"};
-        QTest::newRow("QZT_Configure")            << "QZT_Configure" << Action::Ticks << firstOfTick(1) + release.mid(1);
-        QTest::newRow("QZT_TimeOut")              << "QZT_TimeOut" << Action::Ticks << firstOfTick(2) + release.mid(1);
-        QTest::newRow("QZT_Start")                << "QZT_Start" << Action::Ticks << firstOfTick(3) + release.mid(1);
-        QTest::newRow("QZT_DataIn")               << "QZT_DataIn" << Action::Ticks << firstOfTick(4) + release;
-        QTest::newRow("QZT_Stop")                 << "QZT_Stop" << Action::Ticks << tick + release.mid(1);
-        QTest::newRow("QZT_GetDeviceInformation") << "QZT_GetDeviceInformation" << Action::GetInformation << QStringList{"QZT_OpenDevice(0)", "QZT_CloseDevice(5)"};
-        QTest::newRow("QZT_SetUserInformation")   << "QZT_SetUserInformation" << Action::SesUserInformation << QStringList{"QZT_OpenDevice(0)", "QZT_CloseDevice(5)"};
-        // clang-format on
+        const QList<MissingFunction> entries = missingFunctions();
+        const auto entryOf = [&entries](const QString& function) {
+            return std::find_if(entries.begin(), entries.end(),
+                                [&](const MissingFunction& entry) { return entry.function == function; });
+        };
+        for (const char* name : kCalledFunctions) {
+            const QString function = QString::fromLatin1(name);
+            const auto entry = entryOf(function);
+            if (entry == entries.end()) {
+                QTest::newRow(name) << function
+                                    << function + " is in QZT_DRIVER_CALLED_FUNCTIONS but has no entry in "
+                                                  "missingFunctions(): say which action reaches it and the "
+                                                  "calls before the program stops"
+                                    << Action::StartUp << QStringList{};
+            } else {
+                QTest::newRow(name) << function << QString() << entry->action << entry->lastCalls;
+            }
+        }
+        for (const MissingFunction& entry : entries) {
+            if (std::find(std::begin(kCalledFunctions), std::end(kCalledFunctions), entry.function) ==
+                std::end(kCalledFunctions)) {
+                QTest::newRow(qPrintable(entry.function))
+                    << entry.function
+                    << entry.function + " has an entry in missingFunctions() but is not in "
+                                        "QZT_DRIVER_CALLED_FUNCTIONS"
+                    << entry.action << entry.lastCalls;
+            }
+        }
     }
     void aMissingFunctionLeavesNoDeviceOpen() {
         QFETCH(QString, function);
+        QFETCH(QString, mismatch);
         QFETCH(Action, action);
         QFETCH(QStringList, lastCalls);
+        if (!mismatch.isEmpty()) {
+            QFAIL(qPrintable(mismatch));
+        }
         QTemporaryDir scratch;
         const QString log = scratch.filePath(QStringLiteral("calls.log"));
         qputenv("XSCALE_TEST_DRIVER_LOG", log.toUtf8());
