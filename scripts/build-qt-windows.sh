@@ -4,7 +4,7 @@
 # XScale uses: Core, Gui, Widgets and the Windows platform plugin, static and size-optimised.
 # The installed prefix is cached in ${XDG_CACHE_HOME:-$HOME/.cache}/xscale/qt-windows/<key>, the key
 # naming the Qt version, the compiler's version and a digest of the options and the toolchain file, so
-# only the first run on a machine builds it (how long that takes: the README's Windows section). The
+# only the first run on a machine builds it (how long that takes: CONTRIBUTING.md's Windows builds). The
 # source and the build folder live under the same cache while building and are removed afterwards.
 # Set-up: a deb-src entry for the archive this machine already installs from, in a file of its own.
 # Prints the prefix as its last line.
