@@ -1,5 +1,7 @@
 #include "display/RangeCommands.h"
 
+#include "acquisition/AcquisitionState.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>

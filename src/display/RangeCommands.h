@@ -4,11 +4,13 @@
 // forms ("1e-2") are accepted. Anything the program cannot use is refused, and the state is left as
 // it was.
 
-#include "acquisition/AcquisitionState.h"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+namespace xscale::acquisition {
+struct AcquisitionState;
+}
 
 namespace xscale::display {
 

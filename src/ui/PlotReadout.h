@@ -3,7 +3,7 @@
 // picture, as lines of text that the panel shows and assistive technology reads, and the painting of the
 // cursor and the panel over the picture (never into it).
 
-#include "acquisition/AcquisitionState.h"
+#include "acquisition/Block.h"
 #include "display/PlotCoordinates.h"
 #include "display/WaveformRenderer.h"
 #include "ui/CellText.h"
