@@ -1,14 +1,15 @@
 #pragma once
 // The window's record of acquisition state. Every handler reads and writes it directly; it lives as
-// long as the window. The first fields are the record the handlers share, in their order; the last two
-// are what the tick leaves for the display. Once the window has handed a converted block to the plot,
-// Volts and VoltSums hold the one the plot handed back, for the next read to overwrite.
+// long as the window. The first fields are the record the handlers share, in their order; the last three
+// are what the tick and start-up leave for the display. Once the window has handed a converted block to the
+// plot, Volts and VoltSums hold the one the plot handed back, for the next read to overwrite.
 
 #include "acquisition/Block.h"
 #include "driver/FixedText.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace xscale::acquisition {
@@ -33,6 +34,8 @@ struct AcquisitionState {
     ChannelSums VoltSums;
     // Left by the tick for the display: whether to draw the block, part of it, or keep the last one.
     BlockArrival LastRead;
+    // Left by start-up: the descriptor's bytes as the driver wrote them, for naming a byte of no character.
+    std::string DescriptorBytes;
 };
 
 // The samples per channel that a block of SampleCount entries holds: the count of whole k with

@@ -8,6 +8,9 @@
 #include "driver/AnsiCodePage.h"
 #include "driver/DriverApi.h"
 
+#include <string>
+#include <string_view>
+
 namespace xscale::acquisition {
 
 // Rate and index, the open, the descriptor, the close, the channel count and the block defaults.
@@ -16,6 +19,12 @@ DeviceOutcome runStartUp(driver::DriverApi& driver, AcquisitionState& state,
                          const driver::AnsiCodePage& codePage);
 
 ChannelCode channelCodeOfDescriptor(const driver::FixedText& descriptor);
+// The same, with the bytes of a 10th character that decodes to none (U+FFFD) taken from the descriptor's
+// bytes as the driver wrote them.
+ChannelCode channelCodeOfDescriptor(const driver::FixedText& descriptor, std::string_view bytes,
+                                    const driver::AnsiCodePage& codePage);
+// The bytes that `codePage` decodes as character `index` (from 0) of `bytes`; none past its end.
+std::string bytesOfCharacter(std::string_view bytes, std::size_t index, const driver::AnsiCodePage& codePage);
 
 // The channel count coded by the descriptor's 10th character: '2', '4', '8' or '6' (16); otherwise 4.
 int32_t channelCountFromDescriptor(const driver::FixedText& descriptor);

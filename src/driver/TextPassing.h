@@ -13,14 +13,22 @@
 
 namespace xscale::driver {
 
-// call(char* buffer, int32_t length) makes the driver call; its result is returned.
-template <typename Call> int32_t passText(FixedText& text, const AnsiCodePage& codePage, Call&& call) {
+// call(char* buffer, int32_t length) makes the driver call; its result is returned. With `bytesLeft`,
+// also the buffer's bytes as the call left them, which the conversion back may not keep (a byte of no
+// character in the code page).
+template <typename Call>
+int32_t passText(FixedText& text, const AnsiCodePage& codePage, Call&& call,
+                 std::string* bytesLeft = nullptr) {
     std::string buffer = codePage.encode(text.characters());
     const std::size_t driverBytes = std::max(buffer.size(), text.length());
     buffer.resize(driverBytes + 1, '\0');
     buffer.back() = '\0';
     const int32_t result = call(buffer.data(), static_cast<int32_t>(text.length()));
-    text.assign(codePage.decode(std::string_view(buffer.data(), driverBytes)));
+    const std::string_view left(buffer.data(), driverBytes);
+    text.assign(codePage.decode(left));
+    if (bytesLeft) {
+        bytesLeft->assign(left);
+    }
     return result;
 }
 

@@ -5,6 +5,9 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
+
+#include <algorithm>
 
 namespace xscale::ui {
 
@@ -64,25 +67,33 @@ std::span<const PlotSurface::Action> PlotSurface::actions() {
     const auto fits = [](const Plot& plot) {
         return display::voltsExtent(plot.state_.block().drawn(), plot.state_.hidden()).has_value();
     };
+    const auto openNotices = [](Plot& plot, Key) {
+        plot.noticesOpenedByKey_ = !plot.noticesOpenedByKey_ && plot.notices_ > 0;
+        plot.update();
+        return true;
+    };
+    const auto noticed = [](const Plot& plot) { return plot.notices_ > 0; };
     const auto moveCursor = [](Plot& plot, Key key) { return key && plot.moveCursorByKey(key->key()); };
     const auto openMenu = [](Plot& plot, Key) { return plot.showContextMenuFromKeys(), true; };
-    // = is + without Shift on most keyboards.
+    // = is + without Shift on most keyboards. Pause and F8 hold from any control: Space presses a button
+    // that has the focus, and Ctrl+Space switches the input method on Chinese Windows.
     // clang-format off
     static const Action kActions[] = {
-        {"暂停显示",         "空格",                      Listed::Command,      0, When::Live,   {Qt::Key_Space},                nullptr, hold},
-        {"继续显示",         "空格",                      Listed::Command,      0, When::Held,   {Qt::Key_Space},                nullptr, hold},
-        {"放大时间轴",       "+ 或滚轮向前",               Listed::Command,      1, When::Always, {Qt::Key_Plus, Qt::Key_Equal},  nullptr, zoomIn},
-        {"缩小时间轴",       "- 或滚轮向后",               Listed::Command,      1, When::Always, {Qt::Key_Minus},                nullptr, zoomOut},
-        {"显示整块数据",     "0 或双击",                   Listed::Command,      1, When::Always, {Qt::Key_0},                    zoomed,  wholeBlock},
-        {"电压范围适应数据", "F",                          Listed::Command,      1, When::Always, {Qt::Key_F},                    fits,    fit},
-        {"隐藏或显示通道",   nullptr,                      Listed::ChannelsMenu, 1, When::Always, {},                             nullptr, nullptr},
-        {"平移时间轴",       "左键拖动或 Shift+滚轮",      Listed::Gesture,      2, When::Always, {},                             nullptr, nullptr},
-        {"缩放电压轴",       "Ctrl+滚轮",                  Listed::Gesture,      2, When::Always, {},                             nullptr, nullptr},
-        {"隐藏或显示通道",   "单击通道框的颜色块",         Listed::Gesture,      2, When::Always, {},                             nullptr, nullptr},
+        {"暂停显示",         "空格、Pause 或 F8",          Listed::Command,      0, When::Live,   {Qt::Key_Space}, {Qt::Key_Pause, Qt::Key_F8}, nullptr, hold},
+        {"继续显示",         "空格、Pause 或 F8",          Listed::Command,      0, When::Held,   {Qt::Key_Space}, {Qt::Key_Pause, Qt::Key_F8}, nullptr, hold},
+        {"放大时间轴",       "+ 或滚轮向前",               Listed::Command,      1, When::Always, {Qt::Key_Plus, Qt::Key_Equal}, {}, nullptr,  zoomIn},
+        {"缩小时间轴",       "- 或滚轮向后",               Listed::Command,      1, When::Always, {Qt::Key_Minus},      {},          zoomed,  zoomOut},
+        {"显示整块数据",     "0 或双击",                   Listed::Command,      1, When::Always, {Qt::Key_0},          {},          zoomed,  wholeBlock},
+        {"电压范围适应数据", "F",                          Listed::Command,      1, When::Always, {Qt::Key_F},          {},          fits,    fit},
+        {"展开或收起提示",   "N 或指向左上角的提示",       Listed::Command,      1, When::Always, {Qt::Key_N},          {},          noticed, openNotices},
+        {"隐藏或显示通道",   nullptr,                      Listed::ChannelsMenu, 1, When::Always, {},                   {},          nullptr, nullptr},
+        {"平移时间轴",       "左键拖动或 Shift+滚轮",      Listed::Gesture,      2, When::Always, {},                   {},          nullptr, nullptr},
+        {"缩放电压轴",       "Ctrl+滚轮",                  Listed::Gesture,      2, When::Always, {},                   {},          nullptr, nullptr},
+        {"隐藏或显示通道",   "单击通道框的颜色块",         Listed::Gesture,      2, When::Always, {},                   {},          nullptr, nullptr},
         {"移动读数光标",     "←、→、Home、End；Esc 隐藏",  Listed::Gesture,      2, When::Always,
-         {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Escape},                                             nullptr, moveCursor},
+         {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Escape}, {},                        nullptr, moveCursor},
         {"打开菜单",         "右键、菜单键或 Shift+F10",   Listed::KeysOnly,     2, When::Always,
-         {Qt::Key_Menu, Qt::ShiftModifier | Qt::Key_F10},                                                                        nullptr, openMenu},
+         {Qt::Key_Menu, Qt::ShiftModifier | Qt::Key_F10},                          {},                        nullptr, openMenu},
     };
     // clang-format on
     return kActions;
@@ -92,6 +103,32 @@ const QString& PlotSurface::spokenActions() const {
     static const QString whileLive = spoken(false);
     static const QString whileHeld = spoken(true);
     return state_.held() ? whileHeld : whileLive;
+}
+
+void PlotSurface::takeKeysAnywhere() {
+    QList<QKeyCombination> keys;
+    for (const Action& action : actions()) {
+        for (const QKeyCombination key : action.anywhere) {
+            if (key.key() != Qt::Key_unknown && !keys.contains(key)) {
+                keys << key;
+            }
+        }
+    }
+    // The window's shortcuts: they run whichever control has the focus, and none while a box is up.
+    for (const QKeyCombination key : keys) {
+        new QShortcut(
+            QKeySequence(key), this, [this, key] { runAnywhere(key); }, Qt::WindowShortcut);
+    }
+}
+
+void PlotSurface::runAnywhere(QKeyCombination key) {
+    for (const Action& action : actions()) {
+        if (action.run && appliesNow(action, state_.held()) &&
+            std::find(action.anywhere.begin(), action.anywhere.end(), key) != action.anywhere.end()) {
+            action.run(*this, nullptr);
+            return;
+        }
+    }
 }
 
 bool PlotSurface::runKey(const QKeyEvent& event) {

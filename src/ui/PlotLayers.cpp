@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace xscale::ui {
@@ -48,26 +49,47 @@ void PlotSurface::paintCursor(QPainter& painter, QRect) {
     readout_.paintCursor(painter, image_);
 }
 
-// A pale panel across the top, its text dark: it reads on any of the channels' colours beneath it.
+// The notices come unasked, so they cover no trace: only a mark in the top left corner, at most an
+// eighth of the plot's width and one line tall, which opens to the full panel across the top while the
+// pointer rests on the mark (and then on the panel), or once N has opened it, and closes again.
 QRect PlotSurface::layOutNotices(const QFontMetrics& metrics, LayerRoom& room) {
     if (notice_.isEmpty()) {
+        noticesOpen_ = false;
         return QRect();
     }
+    const QRect mark(
+        QPoint(kPanelMargin, kPanelMargin),
+        QSize(std::min(width() / 8, metrics.horizontalAdvance(noticeMarkText()) + 2 * kPanelPadding),
+              metrics.height() + kPanelPadding));
     const int inset = kPanelMargin + kPanelPadding;
     const QRect text = metrics.boundingRect(rect().adjusted(inset, inset, -inset, 0), kNoticeFlags, notice_);
     const QRect panel(QPoint(kPanelMargin, kPanelMargin),
                       QPoint(width() - 1 - kPanelMargin, text.bottom() + kPanelPadding));
-    room.free.setTop(panel.bottom() + 1 + kPanelMargin);
-    return panel;
+    const bool pointed = pointer_ && (noticesOpen_ ? panel : mark).contains(pointer_->toPoint());
+    noticesOpen_ = noticesOpenedByKey_ || pointed;
+    const QRect at = noticesOpen_ ? panel : mark;
+    room.free.setTop(at.bottom() + 1 + kPanelMargin);
+    return at;
 }
 
+// A pale panel, its text dark: it reads on any of the channels' colours beneath it.
 void PlotSurface::paintNotices(QPainter& painter, QRect at) {
-    const int inset = kPanelMargin + kPanelPadding;
     painter.setPen(QColor(0x60, 0x40, 0x00));
     painter.setBrush(QColor(0xff, 0xf4, 0xc0));
     painter.drawRect(at);
     painter.setPen(Qt::black);
-    painter.drawText(rect().adjusted(inset, inset, -inset, 0), kNoticeFlags, notice_);
+    if (noticesOpen_) {
+        const int inset = kPanelMargin + kPanelPadding;
+        painter.drawText(rect().adjusted(inset, inset, -inset, 0), kNoticeFlags, notice_);
+        return;
+    }
+    const QRect inside = at.adjusted(kPanelPadding, 0, -kPanelPadding, 0);
+    painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(noticeMarkText(), Qt::ElideRight, inside.width()));
+}
+
+QString PlotSurface::noticeMarkText() const {
+    return QString::fromUtf8("！%1 条提示").arg(notices_);
 }
 
 // In the bottom right corner.

@@ -62,6 +62,12 @@ QString channelCountNotice(const acquisition::ChannelCode& code) {
     QString found;
     if (code.character == u'\0') {
         found = text("没有第 10 个字符");
+    } else if (code.character == u'\uFFFD' && !code.bytes.empty()) {
+        QStringList bytes;
+        for (const char byte : code.bytes) {
+            bytes << QString::asprintf("0x%02X", static_cast<unsigned>(static_cast<unsigned char>(byte)));
+        }
+        found = text("第 10 个字符无法解码（字节 %1）").arg(bytes.join(QLatin1Char(' ')));
     } else if (const QChar character(code.character); character.isPrint() && !character.isSpace()) {
         found = text("第 10 个字符是“%1”").arg(character);
     } else {

@@ -31,8 +31,8 @@ PlotSurface::PlotSurface(display::PlotState& state, QWidget* parent) : QWidget(p
     setMouseTracking(true);
     setAccessibleName(QString::fromUtf8("波形图"));
     listening_ = state_.listen([this](display::PlotChanges changes) { stateChanged(changes); });
-    notice_ = plotNotices(state_).join(QLatin1Char('\n'));
-    describe();
+    stateChanged(display::kNoticesChanged);
+    takeKeysAnywhere();
 }
 
 PlotSurface::~PlotSurface() {
@@ -42,7 +42,10 @@ PlotSurface::~PlotSurface() {
 // Once for every change, whatever it touched: a wheel notch draws, describes and schedules a paint once.
 void PlotSurface::stateChanged(display::PlotChanges changes) {
     if (changes & display::kNoticesChanged) {
-        notice_ = plotNotices(state_).join(QLatin1Char('\n'));
+        const QStringList notices = plotNotices(state_);
+        notice_ = notices.join(QLatin1Char('\n'));
+        notices_ = static_cast<int>(notices.size());
+        noticesOpenedByKey_ = noticesOpenedByKey_ && notices_ > 0;
     }
     if (changes & display::kPictureChanged) {
         drawPicture();
@@ -125,11 +128,11 @@ void PlotSurface::moveCursor(std::optional<int> column) {
     state_.setCursor(column);
 }
 
-// Left and Right step a column, from the middle when there is no cursor, Home and End go to the ends, and
-// Escape hides it (and goes on to the window when there is none to hide).
+// Left and Right step a column, from the middle when there is no cursor, Home and End go to the first
+// and the last column the line is drawn in, and Escape hides it (and goes on to the window when there is
+// none to hide).
 bool PlotSurface::moveCursorByKey(int key) {
     const std::optional<int> cursor = state_.cursor();
-    const int last = deviceSize().width() - 1;
     if (key == Qt::Key_Escape) {
         moveCursor(std::nullopt);
         return cursor.has_value();
@@ -138,10 +141,26 @@ bool PlotSurface::moveCursorByKey(int key) {
     if (!cursor && !pointer_) {
         panelY_ = height() / 2;
     }
+    const auto [first, last] = lineColumns();
     const int step = key == Qt::Key_Left ? -1 : 1;
-    moveCursor(key == Qt::Key_Home ? 0 : key == Qt::Key_End ? last : cursor ? *cursor + step : last / 2);
+    const int middle = (deviceSize().width() - 1) / 2;
+    moveCursor(key == Qt::Key_Home ? first : key == Qt::Key_End ? last : cursor ? *cursor + step : middle);
     update();
     return true;
+}
+
+// By the line rule's own x mapping, so that the columns are those the picture lights.
+std::pair<int, int> PlotSurface::lineColumns() const {
+    const int last = std::max(0, deviceSize().width() - 1);
+    const int samples = state_.block().drawn().samplesPerChannel;
+    if (samples <= 0 || image_.isNull()) {
+        return {0, last};
+    }
+    const auto column = [this, last](double x) {
+        const double at = std::floor(display::deviceX(state_.pictured(), image_.width(), x));
+        return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(last)));
+    };
+    return {column(0), column(samples - 1)};
 }
 
 // Device columns: at 200 % the cursor reads each of the two that a logical pixel covers.
@@ -176,11 +195,8 @@ QPointF PlotSurface::fromWindow(QPointF inWindow) const {
 void PlotSurface::mouseMoveEvent(QMouseEvent* event) {
     followsWindowMove_ = false;
     const QPointF at = fromWindow(event->scenePosition());
-    if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
-        // The sample that was under the pointer when the drag began stays under it.
-        const display::PlotCoordinates shown = state_.view().shown();
-        state_.panTimeTo(dragViewLeft_ -
-                         (at.x() - *dragFrom_) / std::max(width(), 1) * (shown.right - shown.left));
+    if (event->buttons() & Qt::LeftButton) {
+        dragTo(at);
     }
     followPointer(at);
     QWidget::mouseMoveEvent(event);
@@ -191,11 +207,7 @@ void PlotSurface::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    dragFrom_ = fromWindow(event->scenePosition()).x();
-    dragViewLeft_ = state_.view().shown().left;
-    if (state_.view().zoomedInTime()) {
-        setCursor(Qt::ClosedHandCursor);
-    }
+    startDrag(fromWindow(event->scenePosition()));
     event->accept();
 }
 
@@ -204,9 +216,30 @@ void PlotSurface::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    endDrag();
+    event->accept();
+}
+
+void PlotSurface::startDrag(QPointF at) {
+    dragFrom_ = at.x();
+    dragViewLeft_ = state_.view().shown().left;
+    if (state_.view().zoomedInTime()) {
+        setCursor(Qt::ClosedHandCursor);
+    }
+}
+
+// The sample that was under the pointer when the drag began stays under it.
+void PlotSurface::dragTo(QPointF at) {
+    if (dragFrom_) {
+        const display::PlotCoordinates shown = state_.view().shown();
+        state_.panTimeTo(dragViewLeft_ -
+                         (at.x() - *dragFrom_) / std::max(width(), 1) * (shown.right - shown.left));
+    }
+}
+
+void PlotSurface::endDrag() {
     dragFrom_.reset();
     unsetCursor();
-    event->accept();
 }
 
 void PlotSurface::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -221,22 +254,24 @@ void PlotSurface::mouseDoubleClickEvent(QMouseEvent* event) {
 // Qt gives the angle in eighths of a degree; Shift+wheel may arrive turned into a horizontal one. (A
 // wheel's position is the plot's own: Qt gives it no position in the window.)
 void PlotSurface::wheelEvent(QWheelEvent* event) {
-    const QPoint angle = event->angleDelta();
-    const QPointF at = event->position();
-    const double notches = (angle.y() != 0 ? angle.y() : angle.x()) / kNotch;
-    if (notches == 0) {
+    if (event->angleDelta().isNull()) {
         event->ignore();
         return;
     }
-    if (event->modifiers() & Qt::ControlModifier) {
+    turnWheel(event->position(), event->angleDelta(), event->modifiers());
+    event->accept();
+}
+
+void PlotSurface::turnWheel(QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers) {
+    const double notches = (angle.y() != 0 ? angle.y() : angle.x()) / kNotch;
+    if (modifiers & Qt::ControlModifier) {
         state_.zoomVolts(userYAt(at.y()), std::exp2(-notches));
-    } else if ((event->modifiers() & Qt::ShiftModifier) || angle.y() == 0) {
+    } else if ((modifiers & Qt::ShiftModifier) || angle.y() == 0) {
         const display::PlotCoordinates shown = state_.view().shown();
         state_.panTime(-notches * kPanPerNotch * (shown.right - shown.left));
     } else {
         state_.zoomTime(userXAt(at.x()), std::exp2(-notches));
     }
-    event->accept();
 }
 
 void PlotSurface::keyPressEvent(QKeyEvent* event) {
@@ -283,6 +318,9 @@ void PlotSurface::showEvent(QShowEvent* event) {
             shownIn->installEventFilter(this);
         }
     }
+    if (window() != this) {
+        window()->installEventFilter(this); // Qt keeps one filter of an object however often it is installed
+    }
     QWidget::showEvent(event);
 }
 
@@ -291,12 +329,75 @@ bool PlotSurface::qtDeliversToPlot(QPointF inWindow) const {
     return under != nullptr && (under == this || isAncestorOf(under));
 }
 
-// Qt picks the widget for a move by its position rounded to whole logical pixels: at 200 % the right
-// half of the plot's last logical column rounds onto the window beside it, so the plot takes those
-// moves itself, and lets the cursor go when the pointer moves on from there.
+bool PlotSurface::takeFromWindow(QEvent* event) {
+    const auto givenToTheWindow = [this](QPointF inWindow) {
+        return liesOnThePlot(fromWindow(inWindow)) && window()->childAt(inWindow.toPoint()) == nullptr &&
+               QApplication::activePopupWidget() == nullptr;
+    };
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<const QWheelEvent*>(event);
+        if (wheel->angleDelta().isNull() || !givenToTheWindow(wheel->position())) {
+            return false;
+        }
+        turnWheel(fromWindow(wheel->position()), wheel->angleDelta(), wheel->modifiers());
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        menuFromWindow_ = false;
+        if (!givenToTheWindow(mouse->scenePosition())) {
+            return false;
+        }
+        if (mouse->button() == Qt::RightButton) {
+            menuFromWindow_ = true; // the window's menu event follows, on the press or the release
+            return false;
+        }
+        if (mouse->button() != Qt::LeftButton) {
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            state_.showWholeBlock();
+        } else {
+            startDrag(fromWindow(mouse->scenePosition()));
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton && dragFrom_) {
+            endDrag();
+        }
+        return false;
+    case QEvent::MouseMove: {
+        // A drag begun there has no grab of Qt's, which gives its moves to the window. One that Qt gives
+        // the plot as well pans it to the same place again.
+        const auto* move = static_cast<const QMouseEvent*>(event);
+        if (dragFrom_ && (move->buttons() & Qt::LeftButton)) {
+            dragTo(fromWindow(move->scenePosition()));
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// Qt picks the widget for an event by its position rounded to whole logical pixels: the right half of
+// the plot's last logical column and the lower half of its last row round onto the window beside it (at
+// 200 % its last device column and row), so the plot takes those events itself, and lets the cursor go
+// when the pointer moves on from there.
 bool PlotSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && watched != this && event->type() == QEvent::ContextMenu && menuFromWindow_) {
+        menuFromWindow_ = false;
+        showContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     if (watched != watchedWindow_ || !isVisible()) {
         return QWidget::eventFilter(watched, event);
+    }
+    if (takeFromWindow(event)) {
+        return true;
     }
     if (event->type() == QEvent::MouseMove) {
         const auto* move = static_cast<const QMouseEvent*>(event);

@@ -73,7 +73,8 @@ public:
         Listed listed;
         int group; // the menu separates groups
         When when;
-        std::array<QKeyCombination, 5> keyCodes;              // a key without modifiers matches with any
+        std::array<QKeyCombination, 5> keyCodes; // while the plot has the focus; without modifiers, with any
+        std::array<QKeyCombination, 2> anywhere; // wherever the focus is in the window
         bool (*enabled)(const PlotSurface& plot);             // in the menu; none: always
         bool (*run)(PlotSurface& plot, const QKeyEvent* key); // false: the key is not taken
     };
@@ -98,7 +99,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // Watches the window's own moves for the ones that Qt gives the window though they lie on the plot.
+    // Watches the window's own events for those that Qt gives the window though they lie on the plot.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -116,6 +117,8 @@ private:
     static std::span<const Layer> layers();
 
     void stateChanged(display::PlotChanges changes);
+    // The keys of the actions that run wherever the focus is in the window.
+    void takeKeysAnywhere();
     void describe();
     const QString& spokenActions() const;
     // The back buffer's size for the surface's size and the screen's pixel ratio.
@@ -130,6 +133,8 @@ private:
     // Input: the cursor under the pointer or moved by keys, and the view in user coordinates.
     void moveCursor(std::optional<int> column);
     bool moveCursorByKey(int key);
+    // The first and the last device column the line is drawn in; the whole width with no line.
+    std::pair<int, int> lineColumns() const;
     // The pointer at `at` (logical, with the fraction a device pixel gives it): the cursor goes to the
     // device column under it while it is on the plot, and away when it is not.
     void followPointer(QPointF at);
@@ -140,6 +145,10 @@ private:
     QPointF fromWindow(QPointF inWindow) const;
     // Whether Qt gives a move at this point of the window to the plot.
     bool qtDeliversToPlot(QPointF inWindow) const;
+    // A mouse or wheel event of the window that lies on the plot but that Qt gives the window, taken as
+    // the plot's own; false for any other.
+    bool takeFromWindow(QEvent* event);
+    void turnWheel(QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers);
     // The user x and y at a logical point of the plot, in the view shown.
     double userXAt(double x) const;
     double userYAt(double y) const;
@@ -149,6 +158,12 @@ private:
     void showContextMenuFromKeys();
     // The action a key runs, and whether it took the key.
     bool runKey(const QKeyEvent& event);
+    // The action that a key of those that work anywhere in the window runs now.
+    void runAnywhere(QKeyCombination key);
+    // A drag with the left button pans the view.
+    void startDrag(QPointF at);
+    void dragTo(QPointF at);
+    void endDrag();
 
     // Painting: the picture, then each layer where it was laid out.
     void paintPicture(QPainter& painter, const QRect& covered);
@@ -156,6 +171,7 @@ private:
     void paintCursor(QPainter& painter, QRect at);
     QRect layOutNotices(const QFontMetrics& metrics, LayerRoom& room);
     void paintNotices(QPainter& painter, QRect at);
+    QString noticeMarkText() const;
     QRect layOutViewLabel(const QFontMetrics& metrics, LayerRoom& room);
     void paintViewLabel(QPainter& painter, QRect at);
     QRect layOutReadout(const QFontMetrics& metrics, LayerRoom& room);
@@ -167,6 +183,10 @@ private:
     QImage image_;
     display::WaveformRenderer renderer_;
     QString notice_;
+    int notices_ = 0;
+    // Whether the notices' panel is open, and whether N opened it.
+    bool noticesOpen_ = false;
+    bool noticesOpenedByKey_ = false;
     PlotReadout readout_;
     std::array<QRect, kPlotLayers> painted_{};
     // A drag with the left button: where it began (logical x) and the view's left edge then.
@@ -179,6 +199,8 @@ private:
     // The window whose moves are watched, and whether the cursor follows a move that only they showed.
     QPointer<QWindow> watchedWindow_;
     bool followsWindowMove_ = false;
+    // A right press that Qt gave the window though it lay on the plot: the window's menu event is the plot's.
+    bool menuFromWindow_ = false;
 };
 
 } // namespace xscale::ui

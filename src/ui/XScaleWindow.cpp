@@ -159,8 +159,8 @@ void XScale::load() {
             box->offerStatistics(plot_.block());
             connect(box, &ChannelBox::statisticsShown, this, [this, box] { statisticsShown_ = box; });
         }
-        if (const acquisition::ChannelCode code =
-                acquisition::channelCodeOfDescriptor(state_.DeviceDescriptor);
+        if (const acquisition::ChannelCode code = acquisition::channelCodeOfDescriptor(
+                state_.DeviceDescriptor, state_.DescriptorBytes, codePage_);
             !code.given) {
             plot_.setChannelsGuessed(code);
         }
@@ -207,6 +207,8 @@ void XScale::onTimer() {
     // stands idle.
     ticking_ = true;
     QCoreApplication::processEvents();
+    // What that input changed (a zoom, the cursor) is painted now, not a whole read later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     ticking_ = false;
     if (ended_ || boxShown_ || closing_ || plot_.held()) {
         return;

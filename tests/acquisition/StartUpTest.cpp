@@ -9,6 +9,7 @@ using namespace xscale::acquisition;
 using xscale::driver::AnsiCodePage;
 using xscale::driver::FixedText;
 using xscale::fakes::kAscii;
+using xscale::fakes::kSimplifiedChinese;
 using xscale::fakes::RecordingDriver;
 
 namespace {
@@ -104,4 +105,30 @@ TEST(DescriptorRule, SaysWhetherTheTenthCharacterGaveTheCountAndWhichItWas) {
     EXPECT_FALSE(none.given);
     EXPECT_EQ(none.character, u'\0');
     EXPECT_EQ(none.channels, 4);
+}
+
+// A 10th character that decodes to none is told by the bytes it came from, which need not be the 10th:
+// a double-byte character before it moves it on.
+TEST(DescriptorRule, NamesTheBytesOfATenthCharacterOfNoCodePage) {
+    const struct {
+        const char* codePage;
+        std::string bytes;
+        std::string tenth;
+    } cases[] = {
+        {kAscii, "QZT-DAQ-0\xFF USB", "\xFF"},
+        {kSimplifiedChinese, "QZT-DAQ-0\xFF USB", "\xFF"},
+        {kSimplifiedChinese, "\xD6\xD0ZT-DAQ-0\xFF USB", "\xFF"},  // 中 in two bytes first: the 11th byte
+        {kSimplifiedChinese, "QZT-DAQ-0\xD6\xD0 USB", "\xD6\xD0"}, // a character, of two bytes
+        {kAscii, "QZT-8", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const AnsiCodePage codePage(c.codePage);
+        EXPECT_EQ(bytesOfCharacter(c.bytes, 9, codePage), c.tenth);
+        FixedText descriptor(64);
+        descriptor.assign(codePage.decode(c.bytes));
+        const ChannelCode code = channelCodeOfDescriptor(descriptor, c.bytes, codePage);
+        EXPECT_EQ(code.bytes, code.character == u'\uFFFD' ? c.tenth : "");
+        EXPECT_EQ(code.channels, 4);
+    }
 }

@@ -2,6 +2,7 @@
 // hiding or showing its line, and the notices over the plot when a block is not whole or the device does
 // not say its channels.
 
+#include "TestValues.h"
 #include "WindowTestMain.h"
 #include "WindowTests.h"
 #include "display/ChannelAverages.h"
@@ -421,8 +422,8 @@ private slots:
         QImage kept = x.Picture1->backBuffer().copy();
         kept.setDevicePixelRatio(1);
         QVERIFY(screen != kept);
-        QCOMPARE(screen.pixel(screen.width() / 2, 6 * screen.height() / 369), kNoticeFill);
-        QCOMPARE(kept.pixel(kept.width() / 2, 6 * kept.height() / 369) == kNoticeFill, false);
+        noticeMarkIsInTheCorner(x.Picture1);
+        QCOMPARE(kept.pixel(6, 6) == kNoticeFill, false);
         const QString description =
             QAccessible::queryAccessibleInterface(x.Picture1)->text(QAccessible::Description);
         QVERIFY2(description.contains(noData), qPrintable(description));
@@ -527,6 +528,60 @@ private slots:
 
     // A descriptor whose 10th character codes no channel count: 4 channels are drawn, and a notice over the
     // plot says so for the whole run, above each block's own; the information text stays the device's.
+    // A notice comes unasked, so it covers only its mark in the corner: a trace near the top of the range
+    // stays in sight beside it. Resting the pointer on the mark opens the notices across the top while it
+    // rests there or on them; N opens and closes them; the description reads them whole throughout.
+    void noticesCoverNoTraceAndOpenWhenAskedFor() {
+        RecordingDriver driver;
+        const int32_t high = fakes::rawFromVolts(4.9);
+        driver.fillSamples = [high](int32_t* samples, int32_t count) {
+            for (int32_t i = 0; i < 256 + (count - 256) / 2; ++i) { // half the block: a notice
+                samples[i] = i >= 256 && i % 4 == 0 ? high : 0;
+            }
+        };
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        ui::PlotSurface* plot = x.Picture1;
+        QVERIFY(!plot->notice().isEmpty());
+        noticeMarkIsInTheCorner(plot);
+        QVERIFY2(description(plot).contains(plot->notice()), qPrintable(description(plot)));
+        const QImage picture = devicePixels(plot->backBuffer());
+        const int column = picture.width() / 4;
+        int row = 0;
+        while (row < picture.height() && picture.pixel(column, row) != display::kStandardColours[0]) {
+            ++row;
+        }
+        QVERIFY(row < 8 * plot->devicePixelRatioF());
+        QCOMPARE(onScreen(plot).pixel(column, row), display::kStandardColours[0]);
+
+        const QRect mark = plot->painted(ui::PlotLayer::Notices);
+        const auto open = [plot] {
+            return plot->painted(ui::PlotLayer::Notices).width() > plot->width() / 2;
+        };
+        pointAt(plot, mark.center());
+        onScreen(plot);
+        QVERIFY(open());
+        const QRect panel = plot->painted(ui::PlotLayer::Notices);
+        QCOMPARE(onScreen(plot).pixel(qRound(plot->width() / 2 * plot->devicePixelRatioF()),
+                                      qRound(6 * plot->devicePixelRatioF())),
+                 kNoticeFill);
+        pointAt(plot, QPoint(plot->width() / 2, panel.bottom() - 2));
+        onScreen(plot);
+        QVERIFY2(open(), "the pointer on the open notices keeps them open");
+        pointAt(plot, QPoint(plot->width() / 2, panel.bottom() + 20));
+        onScreen(plot);
+        QVERIFY(!open());
+        noticeMarkIsInTheCorner(plot);
+        QTest::keyClick(plot, Qt::Key_N);
+        onScreen(plot);
+        QVERIFY(open());
+        QTest::keyClick(plot, Qt::Key_N);
+        onScreen(plot);
+        QVERIFY(!open());
+        QVERIFY2(description(plot).contains(plot->notice()), qPrintable(description(plot)));
+    }
+
     void aDescriptorWithoutAChannelDigitSaysFourAreTaken_data() {
         QTest::addColumn<QByteArray>("descriptor");
         QTest::addColumn<QString>("found");
@@ -534,6 +589,8 @@ private slots:
         QTest::newRow("a letter") << QByteArray("QZT-DAQ-0x USB") << QString::fromUtf8("第 10 个字符是“x”");
         QTest::newRow("a control character")
             << QByteArray("QZT-DAQ-0\x01") << QString::fromUtf8("第 10 个字符是 U+0001");
+        QTest::newRow("a byte of no character")
+            << QByteArray("QZT-DAQ-0\xFF USB") << QString::fromUtf8("第 10 个字符无法解码（字节 0xFF）");
     }
 
     void aDescriptorWithoutAChannelDigitSaysFourAreTaken() {
@@ -552,8 +609,7 @@ private slots:
         QCOMPARE(x.Picture1->notice(), assumed);
         QVERIFY2(description(x.Picture1).contains(assumed), qPrintable(description(x.Picture1)));
         // On the screen, over the picture.
-        const QImage screen = onScreen(x.Picture1);
-        QCOMPARE(screen.pixel(screen.width() / 2, 6 * screen.height() / 369), kNoticeFill);
+        noticeMarkIsInTheCorner(x.Picture1);
 
         // Beside a block's notice, and still there once the blocks are whole again.
         driver.fillSamples = [](int32_t* samples, int32_t count) { std::fill_n(samples, count / 2, 0); };

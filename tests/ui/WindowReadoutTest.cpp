@@ -214,8 +214,49 @@ private slots:
                               QString::fromUtf8("通道 2：2.58000V"), QString::fromUtf8("通道 3：0.00000V")}));
     }
 
+    // Home and End read the first and the last sample the line is drawn from, whatever the scale (150 %
+    // gives the plot a half device column beyond its last whole one) and whatever the view.
+    void homeAndEndReadTheLinesEnds_data() {
+        QTest::addColumn<QString>("span");
+        QTest::addColumn<int>("zooms");
+        QTest::newRow("start-up block") << QString() << 0;
+        QTest::newRow("block narrower than the plot") << QStringLiteral("0") << 0;
+        QTest::newRow("zoomed into the block's end") << QString() << 5;
+    }
+    void homeAndEndReadTheLinesEnds() {
+        QFETCH(QString, span);
+        QFETCH(int, zooms);
+        RecordingDriver driver;
+        driver.fillSamples = constantsPerChannel(4, {1048576, 0, 0, 0});
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        ui::PlotSurface* plot = x.Picture1;
+        if (!span.isEmpty()) {
+            x.TimeLength->setText(span);
+            x.SetTimeLength->click();
+            oneMoreTick(x, driver);
+            QCOMPARE(x.plot().block().samplesCame(), 32);
+        }
+        plot->setFocus();
+        QTest::keyClick(plot, Qt::Key_End);
+        for (int i = 0; i < zooms; ++i) {
+            QTest::keyClick(plot, Qt::Key_Plus);
+        }
+        QCOMPARE(x.plot().view().zoomedInTime(), zooms > 0);
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+            QTest::keyClick(plot, key);
+            const QStringList read = plot->readout();
+            QCOMPARE(read.size(), 5);
+            QVERIFY2(!read[0].contains(QString::fromUtf8("无采样")), qPrintable(read.join(QLatin1Char('|'))));
+            QCOMPARE(read[1], QString::fromUtf8("通道 0：0.64500V"));
+        }
+        QCOMPARE(plot->state().cursor(), std::optional<int>(0));
+    }
+
     // The readout without a mouse: the plot has the focus, the arrows step one device column, Home and
-    // End go to the ends, Escape hides it, and Tab still moves on.
+    // End go to the first and the last column the line is drawn in, Escape hides it, and Tab still
+    // moves on.
     void theKeyboardMovesTheCursor() {
         RecordingDriver driver;
         driver.fillSamples = constantsPerChannel(4, {1048576, 0, 0, 0});
@@ -225,17 +266,21 @@ private slots:
         ui::PlotSurface* plot = x.Picture1;
         QCOMPARE(QApplication::focusWidget(), plot);
         const int last = plot->backBuffer().width() - 1;
+        // Sample 1023 of 1024 a channel: at 200 % the last device column lies beyond it.
+        const int lastDrawn = static_cast<int>(std::floor(1023.0 * (last + 1) / 1024));
         const struct {
             Qt::Key key;
             int column;
-        } steps[] = {{Qt::Key_Home, 0},   {Qt::Key_Left, 0},     {Qt::Key_Right, 1},      {Qt::Key_Right, 2},
-                     {Qt::Key_End, last}, {Qt::Key_Right, last}, {Qt::Key_Left, last - 1}};
+        } steps[] = {{Qt::Key_Home, 0},          {Qt::Key_Left, 0},
+                     {Qt::Key_Right, 1},         {Qt::Key_Right, 2},
+                     {Qt::Key_End, lastDrawn},   {Qt::Key_Left, lastDrawn - 1},
+                     {Qt::Key_Right, lastDrawn}, {Qt::Key_Right, std::min(lastDrawn + 1, last)},
+                     {Qt::Key_Right, last}};
         for (const auto& step : steps) {
             QTest::keyClick(plot, step.key);
             QCOMPARE(plot->state().cursor(), std::optional<int>(step.column));
             QCOMPARE(plot->readout().size(), 5);
-            // At 200 % the last device column lies beyond the last sample.
-            if (step.column < last - 1) {
+            if (step.column <= lastDrawn) {
                 QCOMPARE(plot->readout().value(1), QString::fromUtf8("通道 0：0.64500V"));
             }
         }
@@ -262,6 +307,11 @@ private slots:
         ui::PlotSurface* plot = x.Picture1;
         QVERIFY(!plot->notice().isEmpty());
         const qreal ratio = plot->devicePixelRatioF();
+        // Below the notices' mark while they are closed, below the notices once N has opened them.
+        pointAt(plot, QPoint(plot->width() / 2, plot->height() / 2));
+        onScreen(plot);
+        QVERIFY(plot->painted(ui::PlotLayer::Readout).top() > plot->painted(ui::PlotLayer::Notices).bottom());
+        QTest::keyClick(plot, Qt::Key_N);
         const int right = plot->width() - 1;
         const int bottom = plot->height() - 1;
         for (const QPoint pointer :

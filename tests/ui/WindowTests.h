@@ -33,7 +33,7 @@ using fakes::RecordingDriver;
 inline const QString kNoHardware = QString::fromUtf8("未检测到硬件，请检查设备连接！");
 // The box is given "Valtage(单位V)" and CR LF; a text box stores the line break as one paragraph end.
 inline const QString kChannelBoxText = QString::fromUtf8("Valtage(单位V)\n");
-// The notice's panel over the plot.
+// The notices' mark and panel over the plot.
 inline constexpr QRgb kNoticeFill = qRgb(0xff, 0xf4, 0xc0);
 
 struct Window {
@@ -166,6 +166,22 @@ inline void clickThere(QWidget* widget, QPoint at) {
     QTest::mouseMove(widget->window(), widget->window()->mapFromGlobal(QPoint(-10, -10)));
     QTest::mouseMove(widget, at);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The notices' mark, as the plot shows it while nothing opens it: in the top left corner, an eighth of
+// the plot's width at most and one line tall, in the notices' colour on the screen and not in the picture.
+inline void noticeMarkIsInTheCorner(ui::PlotSurface* plot) {
+    const QImage screen = devicePixels(plot->grab().toImage());
+    const QRect mark = plot->painted(ui::PlotLayer::Notices);
+    QVERIFY(!mark.isEmpty());
+    QVERIFY2(
+        mark.left() < 8 && mark.top() < 8 && mark.width() <= plot->width() / 8 &&
+            mark.height() <= plot->fontMetrics().height() + 8,
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(mark.x()).arg(mark.y()).arg(mark.width()).arg(mark.height())));
+    const qreal ratio = plot->devicePixelRatioF();
+    QCOMPARE(screen.pixel((QPointF(mark.topLeft()) * ratio).toPoint() + QPoint(2, 2)), kNoticeFill);
+    QVERIFY(screen.pixel(screen.width() / 2, qRound(6 * ratio)) != kNoticeFill);
 }
 
 inline QString description(QWidget* widget) {

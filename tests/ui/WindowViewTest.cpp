@@ -139,25 +139,42 @@ private slots:
         }
     }
 
-    // Held by Space or by the menu, no tick opens the device and the picture, the means and the readout
+    // Held by Space on the plot, by the menu, or by Pause or F8 whichever control has the focus (Space on a
+    // button presses the button), no tick opens the device and the picture, the means and the readout
     // stay on the held block; a notice says so. Going on, the next tick reads again.
     void holdingStopsTheTicksAndGoingOnStartsThem_data() {
-        QTest::addColumn<bool>("byMenu");
-        QTest::newRow("Space") << false;
-        QTest::newRow("menu") << true;
+        QTest::addColumn<int>("how");
+        QTest::newRow("Space") << 0;
+        QTest::newRow("menu") << 1;
+        QTest::newRow("Pause, a button focused") << 2;
+        QTest::newRow("F8, the time span's box focused") << 3;
     }
     void holdingStopsTheTicksAndGoingOnStartsThem() {
-        QFETCH(bool, byMenu);
+        QFETCH(int, how);
         OneBlockShown scene;
         RecordingDriver& driver = scene.driver;
         ui::XScale& x = scene.x;
         ui::PlotSurface* plot = scene.plot;
+        x.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&x));
         x.Timer1->start();
         const auto toggle = [&] {
-            if (byMenu) {
-                triggerInMenu(plot, x.displayHeld() ? "继续显示" : "暂停显示");
-            } else {
+            switch (how) {
+            case 0:
                 QTest::keyClick(plot, Qt::Key_Space);
+                break;
+            case 1:
+                triggerInMenu(plot, x.displayHeld() ? "继续显示" : "暂停显示");
+                break;
+            case 2:
+                x.SetYScale->setFocus();
+                QTest::keyClick(x.SetYScale, Qt::Key_Pause);
+                break;
+            default:
+                x.TimeLength->setFocus();
+                QTest::keyClick(x.TimeLength, Qt::Key_F8);
+                QCOMPARE(x.TimeLength->text(), QStringLiteral("0.1"));
+                break;
             }
         };
         toggle();
@@ -201,6 +218,69 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(opens(driver), before + 1);
         QCOMPARE(driver.calls.back(), std::string("QZT_CloseDevice(7)"));
+    }
+
+    // Input that queued behind a long read is taken at the next tick's start, and what it changed is
+    // painted on the screen before that tick opens the device, not a whole read later.
+    void inputIsOnTheScreenBeforeTheNextRead_data() {
+        QTest::addColumn<int>("input");
+        QTest::addColumn<int>("layer");
+        QTest::newRow("wheel notch") << 0 << static_cast<int>(ui::PlotLayer::ViewLabel);
+        QTest::newRow("+") << 1 << static_cast<int>(ui::PlotLayer::ViewLabel);
+        QTest::newRow("pointer onto the plot") << 2 << static_cast<int>(ui::PlotLayer::Readout);
+    }
+    void inputIsOnTheScreenBeforeTheNextRead() {
+        QFETCH(int, input);
+        QFETCH(int, layer);
+        OneBlockShown scene;
+        RecordingDriver& driver = scene.driver;
+        ui::XScale& x = scene.x;
+        ui::PlotSurface* plot = scene.plot;
+        onScreen(plot);
+        // Each paint of the plot, with how many driver calls had been made by then.
+        struct PaintsSeen : QObject {
+            explicit PaintsSeen(const RecordingDriver& calls) : driver(calls) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) {
+                    callsAtPaint.push_back(driver.calls.size());
+                }
+                return false;
+            }
+            const RecordingDriver& driver;
+            std::vector<std::size_t> callsAtPaint;
+        } paints(driver);
+        plot->installEventFilter(&paints);
+        const QPointF middle(plot->width() / 2.0, plot->height() / 2.0);
+        QEvent* queued = nullptr;
+        switch (input) {
+        case 0:
+            queued = new QWheelEvent(middle, plot->mapToGlobal(middle), QPoint(), QPoint(0, 120),
+                                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            break;
+        case 1:
+            queued = new QKeyEvent(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+            break;
+        default:
+            queued = new QMouseEvent(QEvent::MouseMove, middle,
+                                     QPointF(plot->mapTo(x.window(), QPoint(0, 0))) + middle,
+                                     plot->mapToGlobal(middle), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            break;
+        }
+        QCoreApplication::postEvent(plot, queued);
+        // The timer's tick, run with the input still queued, as after a read that held the thread.
+        const std::size_t before = driver.calls.size();
+        x.Timer1->start(1000000);
+        QTimerEvent due(x.Timer1->timerId());
+        QCoreApplication::sendEvent(x.Timer1, &due);
+        x.Timer1->stop();
+        QCOMPARE(driver.calls.size(), before + 7);
+        QVERIFY2(std::count(paints.callsAtPaint.begin(), paints.callsAtPaint.end(), before) == 1,
+                 qPrintable(QStringLiteral("%1 paints, the first after %2 calls of %3")
+                                .arg(paints.callsAtPaint.size())
+                                .arg(paints.callsAtPaint.empty() ? -1 : int(paints.callsAtPaint[0]))
+                                .arg(before)));
+        QVERIFY(!plot->painted(static_cast<ui::PlotLayer>(layer)).isEmpty());
+        plot->removeEventFilter(&paints);
     }
 
     // While held, a range applied redraws the held block at once in it, with no device call; live, it
@@ -502,11 +582,12 @@ private slots:
             }
         }
         const QStringList expected = {
-            "暂停显示\t空格",
+            "暂停显示\t空格、Pause 或 F8",
             "放大时间轴\t+ 或滚轮向前",
             "缩小时间轴\t- 或滚轮向后",
             "显示整块数据\t0 或双击",
             "电压范围适应数据\tF",
+            "展开或收起提示\tN 或指向左上角的提示",
             "隐藏或显示通道",
             "平移时间轴\t左键拖动或 Shift+滚轮",
             "缩放电压轴\tCtrl+滚轮",
@@ -514,16 +595,77 @@ private slots:
             "移动读数光标\t←、→、Home、End；Esc 隐藏",
         };
         QCOMPARE(listed, expected);
+        // With the whole block shown there is nothing to zoom out of or back from.
+        QVERIFY(actionNamed(menu, "放大时间轴")->isEnabled());
+        QVERIFY(!actionNamed(menu, "缩小时间轴")->isEnabled());
+        QVERIFY(!actionNamed(menu, "显示整块数据")->isEnabled());
         menu->close();
 
         const QString said = description(plot);
-        for (const char* action : {"暂停显示：空格", "放大时间轴：+ 或滚轮向前", "电压范围适应数据：F",
-                                   "平移时间轴：左键拖动或 Shift+滚轮", "Shift+F10"}) {
+        for (const char* action : {"暂停显示：空格、Pause 或 F8", "放大时间轴：+ 或滚轮向前",
+                                   "电压范围适应数据：F", "平移时间轴：左键拖动或 Shift+滚轮", "Shift+F10"}) {
             QVERIFY2(said.contains(QString::fromUtf8(action)), action);
         }
         QTest::keyClick(plot, Qt::Key_Plus);
         QVERIFY2(description(plot).contains(QString::fromUtf8("当前显示：") + plot->viewLabel()),
                  qPrintable(description(plot)));
+    }
+
+    // Every gesture of the plot works on every device pixel of it, its last column and its last row too,
+    // which Qt, rounding to whole logical pixels, gives the window (at 200 % the last half pixel). Sent
+    // to the window as the platform reports them, positions with their fractions.
+    void everyGestureWorksOnThePlotsLastColumnAndRow_data() {
+        QTest::addColumn<bool>("lastRow");
+        QTest::newRow("last column") << false;
+        QTest::newRow("last row") << true;
+    }
+    void everyGestureWorksOnThePlotsLastColumnAndRow() {
+        QFETCH(bool, lastRow);
+        OneBlockShown scene;
+        ui::PlotSurface* plot = scene.plot;
+        QWindow* window = plot->window()->windowHandle();
+        const qreal ratio = plot->devicePixelRatioF();
+        const QSize device = plot->backBuffer().size();
+        // The middle of what of the last device column (or row) lies on the plot: at 150 % it reaches
+        // past the plot's logical edge.
+        const auto lastOnThePlot = [ratio](int devicePixels, int logical) {
+            return ((devicePixels - 1) / ratio + std::min(devicePixels / ratio, double(logical))) / 2;
+        };
+        const QPointF at = lastRow
+                               ? QPointF(plot->width() / 2.0, lastOnThePlot(device.height(), plot->height()))
+                               : QPointF(lastOnThePlot(device.width(), plot->width()), plot->height() / 2.0);
+        const QPointF inWindow = QPointF(plot->mapTo(plot->window(), QPoint(0, 0))) + at;
+        const QPointF global = QPointF(plot->window()->mapToGlobal(QPoint(0, 0))) + inWindow;
+        QVERIFY(plot->window()->childAt(inWindow.toPoint()) != plot); // where Qt's rounding puts it
+        const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+                               QPointF where) {
+            QMouseEvent event(type, where, where, QPointF(plot->window()->mapToGlobal(QPoint(0, 0))) + where,
+                              button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(window, &event);
+        };
+
+        QWheelEvent wheel(inWindow, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window, &wheel);
+        QVERIFY(plot->state().view().zoomedInTime());
+
+        // A drag begun there pans, and goes on panning off the plot's rounding.
+        const double left = plot->state().view().shown().left;
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, inWindow);
+        mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, inWindow - QPointF(lastRow ? 0 : 0.25, 0));
+        mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, inWindow - QPointF(200, lastRow ? 0.25 : 0));
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, inWindow - QPointF(200, 0));
+        QVERIFY(plot->state().view().shown().left > left);
+
+        mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, inWindow);
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, inWindow);
+        QVERIFY(!plot->state().view().zoomedInTime());
+
+        mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, inWindow);
+        mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, inWindow);
+        QTRY_VERIFY(poppedUpMenu());
+        QCOMPARE(poppedUpMenu()->objectName(), QStringLiteral("PlotMenu"));
+        poppedUpMenu()->close();
     }
 
     // The corner label is painted over the picture, never into it, and only while the view differs.
