@@ -148,6 +148,8 @@ private:
     // A mouse or wheel event of the window that lies on the plot but that Qt gives the window, taken as
     // the plot's own; false for any other.
     bool takeFromWindow(QEvent* event);
+    bool takePressFromWindow(const QMouseEvent& press);
+    bool givenToTheWindow(QPointF inWindow) const;
     void turnWheel(QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers);
     // The user x and y at a logical point of the plot, in the view shown.
     double userXAt(double x) const;
