@@ -1,14 +1,16 @@
 #pragma once
 // The window's record of acquisition state. Every handler reads and writes it directly; it lives as
-// long as the window. The first fields are the record the handlers share, in their order; the last three
-// are what the tick and start-up leave for the display. Once the window has handed a converted block to the
+// long as the window. The first fields are the record the handlers share, in their order; the last four
+// are what the tick and start-up leave for the display, and what the display asks of the tick. Once the window has handed a converted block to the
 // plot, Volts and VoltSums hold the one the plot handed back, for the next read to overwrite.
 
 #include "acquisition/Block.h"
+#include "acquisition/Crossing.h"
 #include "driver/FixedText.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ struct AcquisitionState {
     BlockArrival LastRead;
     // Left by start-up: the descriptor's bytes as the driver wrote them, for naming a byte of no character.
     std::string DescriptorBytes;
+    // What the conversion looks for for the trigger, set by the window before a tick; none while it is off.
+    std::optional<CrossingSearch> TriggerSearch;
 };
 
 // The samples per channel that a block of SampleCount entries holds: the count of whole k with

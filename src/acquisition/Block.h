@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 namespace xscale::acquisition {
 
@@ -25,6 +26,8 @@ using Colour = uint32_t;
 struct ChannelSums {
     std::array<double, kMaxChannels> perChannel{};
     int32_t samples = 0; // the samples summed per channel
+    // Where the trigger's search found its crossing, in samples from the block's first; none without one.
+    std::optional<double> crossing;
 };
 
 // Every entry a read asks for holds this value before the read, and every entry that still holds it

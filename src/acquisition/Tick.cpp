@@ -129,6 +129,10 @@ DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
     state.FullScaleVolts = kFullScaleVolts;
     if (state.LastRead.arrival != Arrival::None) {
         convertBlock(state, state.LastRead.samplesPerChannel);
+        if (state.TriggerSearch) {
+            state.VoltSums.crossing = findCrossing(state.Volts.data(), state.ChannelCount, state.VoltSums.samples,
+                                                   *state.TriggerSearch);
+        }
     }
     return DeviceOutcome::Done;
 }

@@ -30,13 +30,14 @@ SampleSpan samplesInColumn(const PlotCoordinates& coordinates, int width, int sa
 }
 
 ColumnReading readColumn(const PlotCoordinates& coordinates, int width, const ChannelBlock& block,
-                         int column) {
+                         int column, double timeOrigin) {
     ColumnReading reading;
     if (!(coordinates.left < coordinates.right) || width <= 0) {
         return reading;
     }
     const double samplesPerColumn = (coordinates.right - coordinates.left) / width;
-    reading.seconds = (coordinates.left + (column + 0.5) * samplesPerColumn) / acquisition::kSampleRate;
+    reading.seconds =
+        (coordinates.left + (column + 0.5) * samplesPerColumn - timeOrigin) / acquisition::kSampleRate;
     const double columnSeconds = samplesPerColumn / acquisition::kSampleRate;
     while (reading.decimals < kMostDecimals && std::pow(10.0, -reading.decimals) > columnSeconds) {
         ++reading.decimals;

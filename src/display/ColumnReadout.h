@@ -34,8 +34,8 @@ struct ColumnReading {
     ColumnHolds holds = ColumnHolds::NoLine;
     // The samples in the column; between samples, the two the line joins across it.
     SampleSpan samples;
-    // The time of the column's middle from the block's first sample, and the decimals of a second that
-    // one column resolves.
+    // The time of the column's middle from the block's first sample (or from timeOrigin, in samples), and
+    // the decimals of a second that one column resolves.
     double seconds = 0.0;
     int decimals = 0;
     // Per channel: the lowest and the highest sample in the column; for one sample, or between samples
@@ -47,7 +47,7 @@ struct ColumnReading {
 // Reads column `column` of a block drawn across an image `width` device pixels wide. Channels beyond
 // kMaxChannels are not read.
 ColumnReading readColumn(const PlotCoordinates& coordinates, int width, const ChannelBlock& block,
-                         int column);
+                         int column, double timeOrigin = 0.0);
 
 // Seconds with that many decimals, whatever the locale.
 std::string formatSeconds(double seconds, int decimals);

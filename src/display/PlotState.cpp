@@ -1,6 +1,7 @@
 #include "display/PlotState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace xscale::display {
@@ -36,13 +37,29 @@ void PlotState::changed(PlotChanges changes) {
     }
 }
 
-void PlotState::takeRead(const ReadBlock& read, std::vector<double>& volts, acquisition::ChannelSums& sums) {
+bool PlotState::takeRead(const ReadBlock& read, std::vector<double>& volts, acquisition::ChannelSums& sums) {
     PlotChanges changes = 0;
     ReadFacts facts{read.arrival, read.samplesPerChannel, lastRead_.nothingSince};
-    if (read.arrival.arrival == acquisition::Arrival::None) {
-        facts.nothingSince = facts.nothingSince.value_or(read.at);
-    } else {
+    const bool came = read.arrival.arrival != acquisition::Arrival::None;
+    const bool crossed = sums.crossing.has_value();
+    bool take = came;
+    if (came) {
         facts.nothingSince.reset();
+    } else {
+        facts.nothingSince = facts.nothingSince.value_or(read.at);
+    }
+    if (came && trigger_) {
+        TriggerFacts triggered{crossed ? TriggerOutcome::Triggered : TriggerOutcome::Untriggered, std::nullopt};
+        if (!crossed && trigger_->mode != TriggerMode::Auto) {
+            take = false;
+            triggered = {TriggerOutcome::Waiting, triggerFacts_.waitingSince.value_or(read.at)};
+        }
+        if (triggered.outcome != triggerFacts_.outcome || triggered.waitingSince != triggerFacts_.waitingSince) {
+            triggerFacts_ = triggered;
+            changes |= kTriggerChanged;
+        }
+    }
+    if (take) {
         // The buffer handed back is as long as the one taken, so that the next conversion has its room.
         if (block_.volts.size() != volts.size()) {
             block_.volts.assign(volts.size(), 0.0);
@@ -57,6 +74,14 @@ void PlotState::takeRead(const ReadBlock& read, std::vector<double>& volts, acqu
             std::copy_n(read.colours, coloured, block_.colours.begin());
         }
         changes |= kPictureChanged;
+        if (trigger_) {
+            placeTriggeredView();
+            changes |= kViewChanged;
+            if (crossed && trigger_->mode == TriggerMode::Single && !hold_) {
+                hold_ = Hold{read.at, std::nullopt, true};
+                changes |= kNoticesChanged;
+            }
+        }
     }
     // A whole block has no notice, whatever its read answered.
     const bool sameNotice = facts == lastRead_ || (facts.arrival.arrival == acquisition::Arrival::Whole &&
@@ -68,18 +93,39 @@ void PlotState::takeRead(const ReadBlock& read, std::vector<double>& volts, acqu
     if (changes != 0) {
         changed(changes);
     }
+    return take;
 }
 
 template <typename Change> void PlotState::changeView(Change&& change) {
     const PlotCoordinates before = view_.shown();
     change(view_);
+    if (trigger_) {
+        placeTriggeredView();
+    }
     if (!(view_.shown() == before)) {
         changed(kPictureChanged | kViewChanged);
     }
 }
 
+double PlotState::widestTriggeredView() const {
+    const PlotCoordinates& whole = view_.whole();
+    return (whole.right - whole.left) / 2;
+}
+
+void PlotState::placeTriggeredView() {
+    const PlotCoordinates shown = view_.shown();
+    const double across = std::min(shown.right - shown.left, widestTriggeredView());
+    const std::optional<double> crossing = block_.sums.crossing;
+    view_.setTimeSpan(crossing ? *crossing - trigger_->position * across : view_.whole().left, across);
+}
+
 void PlotState::setWhole(const PlotCoordinates& whole) {
     view_.setWhole(whole);
+    if (trigger_) {
+        // A new span keeps the trigger, with half the new block.
+        view_.setTimeSpan(whole.left, widestTriggeredView());
+        placeTriggeredView();
+    }
     changed(kViewChanged);
 }
 
@@ -88,15 +134,30 @@ void PlotState::zoomTime(double anchor, double factor) {
 }
 
 void PlotState::panTime(double samples) {
-    changeView([&](PlotView& view) { view.panTime(samples); });
+    panTimeTo(view_.shown().left + samples);
 }
 
+// While triggered, a pan moves the trigger position over the shown block's crossing.
 void PlotState::panTimeTo(double left) {
+    const std::optional<double> crossing = block_.sums.crossing;
+    if (trigger_ && crossing && std::isfinite(left)) {
+        const PlotCoordinates shown = view_.shown();
+        const double across = shown.right - shown.left;
+        trigger_->position = std::clamp((*crossing - left) / across, 0.0, 1.0);
+        changed(kTriggerChanged);
+    }
     changeView([&](PlotView& view) { view.panTimeTo(left); });
 }
 
+// While triggered, the widest view a trigger allows: half the block.
 void PlotState::showWholeBlock() {
-    changeView([](PlotView& view) { view.showWholeBlock(); });
+    changeView([this](PlotView& view) {
+        if (trigger_) {
+            view.setTimeSpan(view.shown().left, widestTriggeredView());
+        } else {
+            view.showWholeBlock();
+        }
+    });
 }
 
 void PlotState::zoomVolts(double anchor, double factor) {
@@ -146,6 +207,62 @@ std::optional<HeldSpan> PlotState::resume() {
     hold_.reset();
     changed(kNoticesChanged);
     return span;
+}
+
+void PlotState::setTrigger(const std::optional<Trigger>& trigger) {
+    const bool wasOn = trigger_.has_value();
+    trigger_ = trigger;
+    if (!trigger_) {
+        triggerFacts_ = TriggerFacts{};
+        changed(kTriggerChanged);
+        return;
+    }
+    trigger_->source = std::clamp(trigger_->source, 0, acquisition::kMaxChannels - 1);
+    trigger_->position = std::clamp(trigger_->position, 0.0, 1.0);
+    trigger_->hysteresis = std::max(trigger_->hysteresis, 0.0);
+    const PlotCoordinates shown = view_.shown();
+    trigger_->level = std::clamp(trigger_->level, std::min(shown.top, shown.bottom), std::max(shown.top, shown.bottom));
+    if (!wasOn) {
+        triggerFacts_ = TriggerFacts{};
+    }
+    changeView([](PlotView&) {});
+    changed(kTriggerChanged);
+}
+
+void PlotState::toggleTrigger() {
+    if (trigger_) {
+        setTrigger(std::nullopt);
+        return;
+    }
+    Trigger trigger;
+    const int32_t channels = std::min(block_.channelCount, acquisition::kMaxChannels);
+    while (trigger.source < channels - 1 && !channelShown(trigger.source)) {
+        ++trigger.source;
+    }
+    if (const auto extent =
+            voltsExtent(block_.drawn(), ~(HiddenChannels{1} << trigger.source) & ((HiddenChannels{1} << channels) - 1))) {
+        trigger.level = extent->lowest / 2 + extent->highest / 2;
+    }
+    const PlotCoordinates& whole = view_.whole();
+    trigger.hysteresis = kTriggerHysteresis * std::abs(whole.top - whole.bottom);
+    setTrigger(trigger);
+}
+
+void PlotState::setTriggerLevel(double level) {
+    if (trigger_ && std::isfinite(level)) {
+        Trigger moved = *trigger_;
+        moved.level = level;
+        setTrigger(moved);
+    }
+}
+
+std::optional<acquisition::CrossingSearch> PlotState::crossingSearch() const {
+    if (!trigger_) {
+        return std::nullopt;
+    }
+    const PlotCoordinates shown = view_.shown();
+    return acquisition::CrossingSearch{trigger_->source,     trigger_->level, trigger_->hysteresis,
+                                       trigger_->edge,       shown.right - shown.left, trigger_->position};
 }
 
 void PlotState::setChannelsGuessed(const acquisition::ChannelCode& code) {

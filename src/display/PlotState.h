@@ -7,6 +7,7 @@
 
 #include "acquisition/Block.h"
 #include "acquisition/ChannelCode.h"
+#include "acquisition/Crossing.h"
 #include "display/PlotCoordinates.h"
 #include "display/PlotView.h"
 #include "display/WaveformRenderer.h"
@@ -30,6 +31,7 @@ enum PlotChange : unsigned {
     kHiddenChanged = 1u << 2,  // which channels are hidden
     kNoticesChanged = 1u << 3, // what a notice says: the run's, the hold's or the block's
     kCursorChanged = 1u << 4,
+    kTriggerChanged = 1u << 5, // the trigger's settings or what it made of the last read
 };
 using PlotChanges = unsigned;
 
@@ -76,6 +78,45 @@ struct HeldSpan {
 struct Hold {
     WallClock::time_point since;
     std::optional<HeldSpan> span;
+    bool byTrigger = false; // a single trigger's block came and holds the display
+};
+
+enum class TriggerMode {
+    Auto,   // a block without a crossing is shown from its start
+    Normal, // such a block is not shown: the last triggered picture stays
+    Single, // the first triggered block is shown and the display held
+};
+
+// Where the trigger instant lies in the view unless the user moves it: the middle, so that as much of
+// the signal is seen before the crossing as after it.
+inline constexpr double kTriggerPosition = 0.5;
+// The hysteresis, a part of the range typed from top to bottom: beyond the noise of a quiet input,
+// well within the swing of any signal drawn large enough to be seen.
+inline constexpr double kTriggerHysteresis = 0.01;
+
+// Each block read is searched for a crossing of `level` on channel `source`, and the view placed so that
+// its instant lies at `position` of the view's width.
+struct Trigger {
+    int32_t source = 0;
+    double level = 0.0;
+    acquisition::TriggerEdge edge = acquisition::TriggerEdge::Rising;
+    double hysteresis = 0.0;
+    double position = kTriggerPosition;
+    TriggerMode mode = TriggerMode::Auto;
+};
+
+// What the trigger made of the last read that delivered whole samples.
+enum class TriggerOutcome {
+    NoBlock,     // none read since it was set
+    Triggered,   // shown, its crossing at the trigger position
+    Untriggered, // shown from its start, for want of a crossing
+    Waiting,     // not shown: the last picture stays
+};
+
+struct TriggerFacts {
+    TriggerOutcome outcome = TriggerOutcome::NoBlock;
+    // Since when the blocks read have had no crossing, while waiting.
+    std::optional<WallClock::time_point> waitingSince;
 };
 
 class PlotState {
@@ -92,7 +133,9 @@ public:
     // the block's own (the picture and the means then show it); one that delivered none swaps nothing,
     // so the last block stays. Either way the block's notice tells what the read delivered.
     const ShownBlock& block() const { return block_; }
-    void takeRead(const ReadBlock& read, std::vector<double>& volts, acquisition::ChannelSums& sums);
+    // With the trigger on, a block without a crossing is shown only in Auto; a triggered one in Single
+    // then holds the display. Returns whether the block was taken.
+    bool takeRead(const ReadBlock& read, std::vector<double>& volts, acquisition::ChannelSums& sums);
 
     // The view. The whole block's coordinates change what the next picture spans, not this one; the
     // view's own changes draw the picture anew at once.
@@ -124,6 +167,19 @@ public:
     // The hold ends; returns the span kept for this moment, if any.
     std::optional<HeldSpan> resume();
 
+    // The trigger; none while it is off. Set, it shows at most half the block, placed at each block's
+    // crossing; its level is kept within the volts shown.
+    const std::optional<Trigger>& trigger() const { return trigger_; }
+    const TriggerFacts& triggerFacts() const { return triggerFacts_; }
+    void setTrigger(const std::optional<Trigger>& trigger);
+    // On: the first shown channel, rising, at the middle of its lowest and highest sample, Auto; or off.
+    void toggleTrigger();
+    void setTriggerLevel(double level);
+    // What the next read's conversion is to look for; none while the trigger is off.
+    std::optional<acquisition::CrossingSearch> crossingSearch() const;
+    // The instant of the shown block's crossing, in samples from its first: time is counted from it.
+    double timeOrigin() const { return block_.sums.crossing.value_or(0.0); }
+
     // For the run's notice: the descriptor did not give the channel count.
     const std::optional<acquisition::ChannelCode>& channelsGuessed() const { return channelsGuessed_; }
     void setChannelsGuessed(const acquisition::ChannelCode& code);
@@ -137,6 +193,10 @@ private:
     void changed(PlotChanges changes);
     // Runs a change on the view, and draws the picture anew if it changed what is shown.
     template <typename Change> void changeView(Change&& change);
+    // While triggered: the view at most half the block wide, the shown block's crossing at the trigger
+    // position (or the view from the block's start without one).
+    void placeTriggeredView();
+    double widestTriggeredView() const;
 
     ShownBlock block_;
     PlotView view_;
@@ -146,6 +206,8 @@ private:
     std::optional<acquisition::ChannelCode> channelsGuessed_;
     ReadFacts lastRead_;
     std::optional<int> cursor_;
+    std::optional<Trigger> trigger_;
+    TriggerFacts triggerFacts_;
     struct Listening {
         int id;
         Listener listener;

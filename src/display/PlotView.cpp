@@ -93,6 +93,20 @@ void PlotView::panTimeTo(double left) {
     time_ = Span{left, left + across};
 }
 
+void PlotView::setTimeSpan(double left, double across) {
+    const double wholeAcross = whole_.right - whole_.left;
+    if (!(wholeAcross > 0) || !std::isfinite(left) || !std::isfinite(across)) {
+        return;
+    }
+    across = std::clamp(across, std::min(kFewestSamplesAcross, wholeAcross), wholeAcross);
+    if (across >= wholeAcross * (1 - kSameSpan)) {
+        time_.reset();
+        return;
+    }
+    time_ = Span{left, left + across};
+    panTimeTo(left);
+}
+
 void PlotView::showWholeBlock() {
     time_.reset();
 }
@@ -160,15 +174,15 @@ std::optional<VoltsExtent> voltsExtent(const ChannelBlock& block, HiddenChannels
     return extent;
 }
 
-std::string describeView(const PlotView& view, double sampleRate) {
+std::string describeView(const PlotView& view, double sampleRate, double timeOrigin) {
     std::string said;
     const PlotCoordinates shown = view.shown();
     if (view.zoomedInTime()) {
         const double zoom = view.timeZoom();
         char factor[32];
         std::snprintf(factor, sizeof factor, zoom >= 100 ? "%.0f" : "%.3g", zoom);
-        const double from = shown.left / sampleRate;
-        const double to = shown.right / sampleRate;
+        const double from = (shown.left - timeOrigin) / sampleRate;
+        const double to = (shown.right - timeOrigin) / sampleRate;
         const int decimals = decimalsFor(to - from);
         said = std::string("\xC3\x97") + factor + " \xC2\xB7 " + fixed(from, decimals) + "\xE2\x80\x93" +
                fixed(to, decimals) + " s";

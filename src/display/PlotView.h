@@ -40,6 +40,8 @@ public:
     void panTime(double samples);
     // Moves the view so that it starts at sample `left`, within the block.
     void panTimeTo(double left);
+    // Shows `across` samples from `left`, between kFewestSamplesAcross and the whole block, within it.
+    void setTimeSpan(double left, double across);
     void showWholeBlock();
 
     // Shows `factor` times the volts in view about user y `anchor`, the plot's half height kept within
@@ -74,6 +76,6 @@ std::optional<VoltsExtent> voltsExtent(const ChannelBlock& block, HiddenChannels
 
 // What the view shows where it differs from the whole block, e.g. "×8 · 0.2500–0.3125 s · -1.20–2.40 V"
 // (seconds from the block's first sample); empty when it shows the whole block in the range typed.
-std::string describeView(const PlotView& view, double sampleRate);
+std::string describeView(const PlotView& view, double sampleRate, double timeOrigin = 0.0);
 
 } // namespace xscale::display

@@ -2,6 +2,7 @@
 // shows, its actions, its notices and the readout's lines.
 
 #include "ui/ColourKey.h"
+#include "ui/PlotNotices.h"
 #include "ui/PlotSurface.h"
 
 #include <QAccessibleWidget>
@@ -47,6 +48,10 @@ void PlotSurface::describe() {
             }
         }
         description += text("\n已隐藏的通道：%1").arg(hidden.join(text("、")));
+    }
+    if (const QString trigger = triggerStatus(state_); !trigger.isEmpty()) {
+        description += QLatin1Char('\n') + trigger +
+                       text("；触发位置：视图的 %1 %，时间从触发时刻算起").arg(state_.trigger()->position * 100);
     }
     description += QLatin1Char('\n') + spokenActions();
     if (!notice_.isEmpty()) {

@@ -3,6 +3,7 @@
 
 #include "ui/PlotSurface.h"
 
+#include <QActionGroup>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
@@ -74,6 +75,9 @@ std::span<const PlotSurface::Action> PlotSurface::actions() {
     };
     const auto noticed = [](const Plot& plot) { return plot.notices_ > 0; };
     const auto moveCursor = [](Plot& plot, Key key) { return key && plot.moveCursorByKey(key->key()); };
+    const auto toggleTrigger = [](Plot& plot, Key) { return plot.state_.toggleTrigger(), true; };
+    const auto triggered = [](const Plot& plot) { return plot.state_.trigger().has_value(); };
+    const auto moveLevel = [](Plot& plot, Key key) { return key && plot.moveTriggerLevel(key->key()); };
     const auto openMenu = [](Plot& plot, Key) { return plot.showContextMenuFromKeys(), true; };
     // = is + without Shift on most keyboards. Pause and F8 hold from any control: Space presses a button
     // that has the focus, and Ctrl+Space switches the input method on Chinese Windows.
@@ -87,12 +91,15 @@ std::span<const PlotSurface::Action> PlotSurface::actions() {
         {"电压范围适应数据", "F",                          Listed::Command,      1, When::Always, {Qt::Key_F},          {},          fits,    fit},
         {"展开或收起提示",   "N 或指向左上角的提示",       Listed::Command,      1, When::Always, {Qt::Key_N},          {},          noticed, openNotices},
         {"隐藏或显示通道",   nullptr,                      Listed::ChannelsMenu, 1, When::Always, {},                   {},          nullptr, nullptr},
-        {"平移时间轴",       "左键拖动或 Shift+滚轮",      Listed::Gesture,      2, When::Always, {},                   {},          nullptr, nullptr},
-        {"缩放电压轴",       "Ctrl+滚轮",                  Listed::Gesture,      2, When::Always, {},                   {},          nullptr, nullptr},
-        {"隐藏或显示通道",   "单击通道框的颜色块",         Listed::Gesture,      2, When::Always, {},                   {},          nullptr, nullptr},
-        {"移动读数光标",     "←、→、Home、End；Esc 隐藏",  Listed::Gesture,      2, When::Always,
+        {"打开或关闭触发",   "T",                          Listed::Command,      2, When::Always, {Qt::Key_T},          {},          nullptr, toggleTrigger},
+        {"触发设置",         nullptr,                      Listed::TriggerMenu,  2, When::Always, {},                   {},          triggered, nullptr},
+        {"平移时间轴",       "左键拖动或 Shift+滚轮",      Listed::Gesture,      3, When::Always, {},                   {},          nullptr, nullptr},
+        {"缩放电压轴",       "Ctrl+滚轮",                  Listed::Gesture,      3, When::Always, {},                   {},          nullptr, nullptr},
+        {"隐藏或显示通道",   "单击通道框的颜色块",         Listed::Gesture,      3, When::Always, {},                   {},          nullptr, nullptr},
+        {"移动读数光标",     "←、→、Home、End；Esc 隐藏",  Listed::Gesture,      3, When::Always,
          {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Escape}, {},                        nullptr, moveCursor},
-        {"打开菜单",         "右键、菜单键或 Shift+F10",   Listed::KeysOnly,     2, When::Always,
+        {"移动触发电平",     "拖动左边缘的电平标记，或 ↑、↓", Listed::Gesture,   3, When::Always, {Qt::Key_Up, Qt::Key_Down}, {}, nullptr, moveLevel},
+        {"打开菜单",         "右键、菜单键或 Shift+F10",   Listed::KeysOnly,     3, When::Always,
          {Qt::Key_Menu, Qt::ShiftModifier | Qt::Key_F10},                          {},                        nullptr, openMenu},
     };
     // clang-format on
@@ -144,6 +151,7 @@ QMenu* PlotSurface::makeContextMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PlotMenu"));
     menu->setAccessibleName(text("波形图操作"));
+    const std::optional<double> pointerY = pointer_ ? std::optional<double>(pointer_->y()) : std::nullopt;
     int group = 0;
     for (const Action& action : actions()) {
         if (action.listed == Action::Listed::KeysOnly || !appliesNow(action, state_.held())) {
@@ -154,16 +162,11 @@ QMenu* PlotSurface::makeContextMenu() {
             group = action.group;
         }
         if (action.listed == Action::Listed::ChannelsMenu) {
-            QMenu* channels = menu->addMenu(text(action.name));
-            channels->setObjectName(QStringLiteral("PlotChannelsMenu"));
-            for (int c = 0; c < std::min(state_.block().channelCount, acquisition::kMaxChannels); ++c) {
-                QAction* channel = channels->addAction(text("通道 %1").arg(c));
-                channel->setCheckable(true);
-                channel->setChecked(state_.channelShown(c));
-                connect(channel, &QAction::toggled, menu,
-                        [this, c](bool shown) { state_.setChannelShown(c, shown); });
-            }
-            channels->setEnabled(!channels->isEmpty());
+            addChannelsMenu(menu, action.name);
+            continue;
+        }
+        if (action.listed == Action::Listed::TriggerMenu) {
+            addTriggerMenu(menu, action.name, pointerY);
             continue;
         }
         QAction* added = menu->addAction(menuText(action));
@@ -176,6 +179,76 @@ QMenu* PlotSurface::makeContextMenu() {
         connect(added, &QAction::triggered, menu, [this, run] { run(*this, nullptr); });
     }
     return menu;
+}
+
+void PlotSurface::addChannelsMenu(QMenu* menu, const char* name) {
+    QMenu* channels = menu->addMenu(text(name));
+    channels->setObjectName(QStringLiteral("PlotChannelsMenu"));
+    for (int c = 0; c < std::min(state_.block().channelCount, acquisition::kMaxChannels); ++c) {
+        QAction* channel = channels->addAction(text("通道 %1").arg(c));
+        channel->setCheckable(true);
+        channel->setChecked(state_.channelShown(c));
+        connect(channel, &QAction::toggled, menu, [this, c](bool shown) { state_.setChannelShown(c, shown); });
+    }
+    channels->setEnabled(!channels->isEmpty());
+}
+
+void PlotSurface::addTriggerMenu(QMenu* menu, const char* name, std::optional<double> pointerY) {
+    QMenu* settings = menu->addMenu(text(name));
+    settings->setObjectName(QStringLiteral("PlotTriggerMenu"));
+    const std::optional<display::Trigger> trigger = state_.trigger();
+    settings->setEnabled(trigger.has_value());
+    if (!trigger) {
+        return;
+    }
+    // A choice of one setting: a radio group whose pick changes it in the trigger as it now is.
+    const auto choices = [&](const char* title, const QStringList& names, int current, auto&& apply) {
+        QMenu* sub = settings->addMenu(text(title));
+        auto* group = new QActionGroup(sub);
+        for (int i = 0; i < names.size(); ++i) {
+            QAction* choice = sub->addAction(names[i]);
+            choice->setCheckable(true);
+            choice->setChecked(i == current);
+            group->addAction(choice);
+            connect(choice, &QAction::triggered, menu, [this, i, apply] {
+                if (std::optional<display::Trigger> changed = state_.trigger()) {
+                    apply(*changed, i);
+                    state_.setTrigger(changed);
+                }
+            });
+        }
+    };
+    QStringList channels;
+    for (int c = 0; c < std::max(1, std::min(state_.block().channelCount, acquisition::kMaxChannels)); ++c) {
+        channels << text("通道 %1").arg(c);
+    }
+    choices("触发源", channels, trigger->source, [](display::Trigger& t, int i) { t.source = i; });
+    choices("触发沿", {text("上升沿 ↑"), text("下降沿 ↓"), text("双沿 ↕")}, static_cast<int>(trigger->edge),
+            [](display::Trigger& t, int i) { t.edge = static_cast<acquisition::TriggerEdge>(i); });
+    choices("触发方式", {text("自动"), text("正常"), text("单次")}, static_cast<int>(trigger->mode),
+            [](display::Trigger& t, int i) { t.mode = static_cast<display::TriggerMode>(i); });
+    static constexpr double kPositions[] = {0.1, 0.25, 0.5, 0.75, 0.9};
+    QStringList positions;
+    int current = -1;
+    for (int i = 0; i < 5; ++i) {
+        positions << text("%1 %").arg(kPositions[i] * 100);
+        current = std::abs(trigger->position - kPositions[i]) < 1e-9 ? i : current;
+    }
+    choices("触发位置", positions, current, [](display::Trigger& t, int i) { t.position = kPositions[i]; });
+    QAction* level = settings->addAction(text("电平设在指针的高度"));
+    level->setEnabled(pointerY.has_value());
+    connect(level, &QAction::triggered, menu, [this, pointerY] { state_.setTriggerLevel(userYAt(*pointerY)); });
+}
+
+bool PlotSurface::moveTriggerLevel(int key) {
+    const std::optional<display::Trigger>& trigger = state_.trigger();
+    const display::PlotCoordinates shown = state_.view().shown();
+    if (!trigger) {
+        return false;
+    }
+    const double row = (shown.top - shown.bottom) / std::max(1, deviceSize().height());
+    state_.setTriggerLevel(trigger->level + (key == Qt::Key_Up ? row : -row));
+    return true;
 }
 
 } // namespace xscale::ui

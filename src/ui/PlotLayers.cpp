@@ -3,6 +3,8 @@
 
 #include "ui/PlotSurface.h"
 
+#include "ui/PlotNotices.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -16,6 +18,24 @@ namespace {
 constexpr int kPanelMargin = 4;
 constexpr int kPanelPadding = 4;
 constexpr int kNoticeFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+// Half the side of the trigger's marks on the plot's edges.
+constexpr int kMarkHalf = 5;
+
+// The source channel's colour, framed dark so that black and bright white both show on the plot.
+QColor triggerColour(const display::PlotState& state) {
+    const std::optional<display::Trigger>& trigger = state.trigger();
+    const auto source = static_cast<std::size_t>(trigger ? trigger->source : 0);
+    return QColor::fromRgb(display::kStandardColours[source]);
+}
+
+void paintMark(QPainter& painter, std::initializer_list<QPointF> corners, const QColor& colour) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    painter.setBrush(colour);
+    painter.drawPolygon(std::data(corners), static_cast<int>(corners.size()));
+    painter.restore();
+}
 
 } // namespace
 
@@ -28,7 +48,10 @@ std::span<const PlotSurface::Layer> PlotSurface::layers() {
     static constexpr Layer kLayers[] = {
         {PlotLayer::Cursor, false, &PlotSurface::layOutCursor, &PlotSurface::paintCursor},
         {PlotLayer::Notices, false, &PlotSurface::layOutNotices, &PlotSurface::paintNotices},
+        {PlotLayer::TriggerPosition, false, &PlotSurface::layOutTriggerPosition, &PlotSurface::paintTriggerPosition},
+        {PlotLayer::TriggerLevel, false, &PlotSurface::layOutTriggerLevel, &PlotSurface::paintTriggerLevel},
         {PlotLayer::ViewLabel, false, &PlotSurface::layOutViewLabel, &PlotSurface::paintViewLabel},
+        {PlotLayer::TriggerStatus, false, &PlotSurface::layOutTriggerStatus, &PlotSurface::paintTriggerStatus},
         {PlotLayer::Readout, true, &PlotSurface::layOutReadout, &PlotSurface::paintReadout},
     };
     static_assert(std::size(kLayers) == kPlotLayers);
@@ -93,7 +116,7 @@ QString PlotSurface::noticeMarkText() const {
 }
 
 // In the bottom right corner.
-QRect PlotSurface::layOutViewLabel(const QFontMetrics& metrics, LayerRoom&) {
+QRect PlotSurface::layOutViewLabel(const QFontMetrics& metrics, LayerRoom& room) {
     const QString label = viewLabel();
     if (label.isEmpty()) {
         return QRect();
@@ -101,7 +124,70 @@ QRect PlotSurface::layOutViewLabel(const QFontMetrics& metrics, LayerRoom&) {
     const QSize textSize = metrics.size(Qt::TextSingleLine, label);
     QRect panel(QPoint(0, 0), textSize + QSize(2 * kPanelPadding, 2 * kPanelPadding));
     panel.moveBottomRight(rect().bottomRight() - QPoint(kPanelMargin, kPanelMargin));
+    room.bottomRightFrom = panel.left();
     return panel;
+}
+
+// The trigger instant's place in the view: a small mark on the top edge, in the source's colour.
+QRect PlotSurface::layOutTriggerPosition(const QFontMetrics&, LayerRoom&) {
+    const std::optional<display::Trigger>& trigger = state_.trigger();
+    if (!trigger) {
+        return QRect();
+    }
+    const int x = static_cast<int>(std::lround(trigger->position * (width() - 1)));
+    return QRect(x - kMarkHalf, 0, 2 * kMarkHalf + 1, kMarkHalf + 1);
+}
+
+void PlotSurface::paintTriggerPosition(QPainter& painter, QRect at) {
+    const QPointF tip(at.center().x() + 0.5, at.bottom() + 1);
+    paintMark(painter, {QPointF(at.left(), at.top()), QPointF(at.right() + 1, at.top()), tip},
+              triggerColour(state_));
+}
+
+// The level: a small mark on the left edge at its height, in the source's colour, dragged by the mouse.
+QRect PlotSurface::layOutTriggerLevel(const QFontMetrics&, LayerRoom&) {
+    const std::optional<double> y = triggerLevelY();
+    if (!y) {
+        return QRect();
+    }
+    const int row = static_cast<int>(std::floor(*y));
+    return QRect(0, row - kMarkHalf, kMarkHalf + 1, 2 * kMarkHalf + 1);
+}
+
+void PlotSurface::paintTriggerLevel(QPainter& painter, QRect at) {
+    const QPointF tip(at.right() + 1, at.center().y() + 0.5);
+    paintMark(painter, {QPointF(at.left(), at.top()), QPointF(at.left(), at.bottom() + 1), tip},
+              triggerColour(state_));
+}
+
+std::optional<double> PlotSurface::triggerLevelY() const {
+    const std::optional<display::Trigger>& trigger = state_.trigger();
+    const display::PlotCoordinates shown = state_.view().shown();
+    if (!trigger || shown.bottom == shown.top) {
+        return std::nullopt;
+    }
+    return (trigger->level - shown.top) / (shown.bottom - shown.top) * height();
+}
+
+// Beside the view label, to its left.
+QRect PlotSurface::layOutTriggerStatus(const QFontMetrics& metrics, LayerRoom& room) {
+    const QString status = triggerStatus(state_);
+    if (status.isEmpty()) {
+        return QRect();
+    }
+    const QSize textSize = metrics.size(Qt::TextSingleLine, status);
+    QRect panel(QPoint(0, 0), textSize + QSize(2 * kPanelPadding, 2 * kPanelPadding));
+    panel.moveBottomRight(QPoint(room.bottomRightFrom - 1 - kPanelMargin, height() - 1 - kPanelMargin));
+    room.bottomRightFrom = panel.left();
+    return panel;
+}
+
+void PlotSurface::paintTriggerStatus(QPainter& painter, QRect at) {
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.setBrush(QColor(0xf0, 0xf0, 0xf0));
+    painter.drawRect(at);
+    painter.setPen(Qt::black);
+    painter.drawText(at, Qt::AlignCenter, triggerStatus(state_));
 }
 
 void PlotSurface::paintViewLabel(QPainter& painter, QRect at) {

@@ -79,9 +79,13 @@ QString channelCountNotice(const acquisition::ChannelCode& code) {
 }
 
 QString holdNotice(const display::Hold& hold) {
-    QString notice = text("显示已暂停（自 %1 起）：图、平均值和读数停在暂停时的一块数据上，不再读取设备。"
-                          "按空格键或在右键菜单中选“继续显示”继续。")
-                         .arg(clockTime(hold.since));
+    QString notice = hold.byTrigger
+                         ? text("显示已暂停（%1 单次触发）：图、平均值和读数停在触发的一块数据上，不再读取设备。"
+                                "按空格键、Pause 或 F8，或在右键菜单中选“继续显示”，等待下一次触发。")
+                               .arg(clockTime(hold.since))
+                         : text("显示已暂停（自 %1 起）：图、平均值和读数停在暂停时的一块数据上，不再读取设备。"
+                                "按空格键、Pause 或 F8，或在右键菜单中选“继续显示”继续。")
+                               .arg(clockTime(hold.since));
     if (hold.span) {
         notice += text("\nX轴时间“%1”秒将从继续后的第一块数据起使用。")
                       .arg(quoted(QString::fromStdString(hold.span->typed)));
@@ -103,6 +107,33 @@ QStringList plotNotices(const display::PlotState& state) {
         notices << block;
     }
     return notices;
+}
+
+QString triggerStatus(const display::PlotState& state) {
+    const std::optional<display::Trigger>& trigger = state.trigger();
+    if (!trigger) {
+        return QString();
+    }
+    static const char* const kModes[] = {"自动", "正常", "单次"};
+    static const char* const kEdges[] = {"↑", "↓", "↕"};
+    QString said = text("触发（%1）：通道 %2 %3 %4 V")
+                       .arg(text(kModes[static_cast<int>(trigger->mode)]))
+                       .arg(trigger->source)
+                       .arg(text(kEdges[static_cast<int>(trigger->edge)]))
+                       .arg(QString::number(trigger->level, 'f', 3));
+    const display::TriggerFacts& facts = state.triggerFacts();
+    switch (facts.outcome) {
+    case display::TriggerOutcome::NoBlock:
+        return said;
+    case display::TriggerOutcome::Triggered:
+        return said + text(" · 已触发");
+    case display::TriggerOutcome::Untriggered:
+        return said + text(" · 本块未触发，从块首显示");
+    case display::TriggerOutcome::Waiting:
+        return said + text(" · 等待触发（自 %1 起），图中仍是上一次触发的一块")
+                          .arg(clockTime(facts.waitingSince.value_or(display::WallClock::now())));
+    }
+    return said;
 }
 
 QString clockTime(display::WallClock::time_point at) {

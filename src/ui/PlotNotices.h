@@ -12,6 +12,9 @@ namespace xscale::ui {
 // Those that have something to say, in that order.
 QStringList plotNotices(const display::PlotState& state);
 
+// What the trigger is set to and what it made of the last block read; empty while it is off.
+QString triggerStatus(const display::PlotState& state);
+
 // A moment as the notices give it, "HH:mm:ss" on the local clock.
 QString clockTime(display::WallClock::time_point at);
 

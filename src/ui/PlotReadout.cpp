@@ -88,8 +88,8 @@ QString channelLine(const display::ColumnReading& reading, int channel, bool hid
 
 void PlotReadout::read(const display::PlotCoordinates& coordinates, int width,
                        const display::ChannelBlock& block, const acquisition::Colour* colours, int column,
-                       display::HiddenChannels hidden) {
-    const display::ColumnReading reading = display::readColumn(coordinates, width, block, column);
+                       display::HiddenChannels hidden, double timeOrigin) {
+    const display::ColumnReading reading = display::readColumn(coordinates, width, block, column, timeOrigin);
     const int channels = std::min(block.channelCount, acquisition::kMaxChannels);
     column_ = column;
     lines_.clear();

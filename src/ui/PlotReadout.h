@@ -26,7 +26,8 @@ public:
     // Reads `column` of the block as it was drawn across `width` device columns; a hidden channel's line
     // says that it is hidden.
     void read(const display::PlotCoordinates& coordinates, int width, const display::ChannelBlock& block,
-              const acquisition::Colour* colours, int column, display::HiddenChannels hidden);
+              const acquisition::Colour* colours, int column, display::HiddenChannels hidden,
+              double timeOrigin = 0.0);
 
     // The time first, then a line a channel.
     const QStringList& lines() const { return lines_; }

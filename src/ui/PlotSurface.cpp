@@ -53,7 +53,7 @@ void PlotSurface::stateChanged(display::PlotChanges changes) {
     if ((changes & (display::kPictureChanged | display::kCursorChanged | display::kHiddenChanged)) &&
         readoutShown()) {
         readout_.read(state_.pictured(), image_.width(), state_.block().drawn(),
-                      state_.block().colours.data(), *state_.cursor(), state_.hidden());
+                      state_.block().colours.data(), *state_.cursor(), state_.hidden(), state_.timeOrigin());
     }
     describe();
     update();
@@ -90,7 +90,8 @@ void PlotSurface::drawPicture() {
 }
 
 QString PlotSurface::viewLabel() const {
-    return QString::fromStdString(display::describeView(state_.view(), acquisition::kSampleRate));
+    return QString::fromStdString(
+        display::describeView(state_.view(), acquisition::kSampleRate, state_.timeOrigin()));
 }
 
 const QStringList& PlotSurface::readout() const {
@@ -220,7 +221,13 @@ void PlotSurface::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+// A press on the trigger's level marker drags the level; anywhere else, the view.
 void PlotSurface::startDrag(QPointF at) {
+    const QRect level = painted(PlotLayer::TriggerLevel).adjusted(-3, -3, 3, 3);
+    if (!level.isEmpty() && level.contains(at.toPoint())) {
+        draggingLevel_ = true;
+        return;
+    }
     dragFrom_ = at.x();
     dragViewLeft_ = state_.view().shown().left;
     if (state_.view().zoomedInTime()) {
@@ -230,14 +237,16 @@ void PlotSurface::startDrag(QPointF at) {
 
 // The sample that was under the pointer when the drag began stays under it.
 void PlotSurface::dragTo(QPointF at) {
-    if (dragFrom_) {
+    if (draggingLevel_) {
+        state_.setTriggerLevel(userYAt(at.y()));
+    } else if (dragFrom_) {
         const display::PlotCoordinates shown = state_.view().shown();
-        state_.panTimeTo(dragViewLeft_ -
-                         (at.x() - *dragFrom_) / std::max(width(), 1) * (shown.right - shown.left));
+        state_.panTimeTo(dragViewLeft_ - (at.x() - *dragFrom_) / std::max(width(), 1) * (shown.right - shown.left));
     }
 }
 
 void PlotSurface::endDrag() {
+    draggingLevel_ = false;
     dragFrom_.reset();
     unsetCursor();
 }
@@ -310,7 +319,7 @@ void PlotSurface::leaveEvent(QEvent* event) {
 // Each layer is laid out first, so that the picture need not be painted under an opaque one.
 void PlotSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    LayerRoom room{rect()};
+    LayerRoom room{rect(), width()};
     QRect covered;
     for (const Layer& layer : layers()) {
         QRect& at = painted_[static_cast<std::size_t>(layer.id)];

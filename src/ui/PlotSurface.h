@@ -31,8 +31,8 @@ namespace xscale::ui {
 void installPlotAccessibility();
 
 // The layers over the picture, in the order they are painted.
-enum class PlotLayer { Cursor, Notices, ViewLabel, Readout };
-inline constexpr std::size_t kPlotLayers = 4;
+enum class PlotLayer { Cursor, Notices, TriggerPosition, TriggerLevel, ViewLabel, TriggerStatus, Readout };
+inline constexpr std::size_t kPlotLayers = 7;
 
 class PlotSurface final : public QWidget {
     Q_OBJECT
@@ -66,7 +66,7 @@ public:
     // One action of the plot: as the menu lists it and the description reads it, the keys that run it and
     // what it does. The table is in PlotActions.cpp.
     struct Action {
-        enum class Listed { Command, ChannelsMenu, Gesture, KeysOnly };
+        enum class Listed { Command, ChannelsMenu, TriggerMenu, Gesture, KeysOnly };
         enum class When { Always, Live, Held };
         const char* name; // UTF-8
         const char* keys; // its keys or gestures, as said; none for the channels' menu
@@ -107,6 +107,8 @@ private:
     // sits on, so that the next does not cover it.
     struct LayerRoom {
         QRect free;
+        // Where what the bottom right corner holds begins, from the left.
+        int bottomRightFrom;
     };
     struct Layer {
         PlotLayer id;
@@ -157,6 +159,11 @@ private:
     // Where +, - and the menu zoom about: the cursor's column, else the middle of the view.
     double zoomAnchor() const;
     void showContextMenu(QPoint global);
+    void addChannelsMenu(QMenu* menu, const char* name);
+    // Source, edge, mode and position, and the level at the height the menu was asked for at.
+    void addTriggerMenu(QMenu* menu, const char* name, std::optional<double> pointerY);
+    // Up or Down: the trigger's level a device row up or down.
+    bool moveTriggerLevel(int key);
     void showContextMenuFromKeys();
     // The action a key runs, and whether it took the key.
     bool runKey(const QKeyEvent& event);
@@ -174,6 +181,14 @@ private:
     QRect layOutNotices(const QFontMetrics& metrics, LayerRoom& room);
     void paintNotices(QPainter& painter, QRect at);
     QString noticeMarkText() const;
+    QRect layOutTriggerPosition(const QFontMetrics& metrics, LayerRoom& room);
+    void paintTriggerPosition(QPainter& painter, QRect at);
+    QRect layOutTriggerLevel(const QFontMetrics& metrics, LayerRoom& room);
+    void paintTriggerLevel(QPainter& painter, QRect at);
+    QRect layOutTriggerStatus(const QFontMetrics& metrics, LayerRoom& room);
+    void paintTriggerStatus(QPainter& painter, QRect at);
+    // Where the trigger's level lies on the plot, as a logical y; none while it is off.
+    std::optional<double> triggerLevelY() const;
     QRect layOutViewLabel(const QFontMetrics& metrics, LayerRoom& room);
     void paintViewLabel(QPainter& painter, QRect at);
     QRect layOutReadout(const QFontMetrics& metrics, LayerRoom& room);
@@ -191,6 +206,8 @@ private:
     bool noticesOpenedByKey_ = false;
     PlotReadout readout_;
     std::array<QRect, kPlotLayers> painted_{};
+    // A drag of the trigger's level by its marker, rather than of the view.
+    bool draggingLevel_ = false;
     // A drag with the left button: where it began (logical x) and the view's left edge then.
     std::optional<double> dragFrom_;
     double dragViewLeft_ = 0.0;

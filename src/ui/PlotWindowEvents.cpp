@@ -51,7 +51,7 @@ bool PlotSurface::takeFromWindow(QEvent* event) {
     case QEvent::MouseButtonDblClick:
         return takePressFromWindow(*static_cast<const QMouseEvent*>(event));
     case QEvent::MouseButtonRelease:
-        if (static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton && dragFrom_) {
+        if (static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton && (dragFrom_ || draggingLevel_)) {
             endDrag();
         }
         return false;
@@ -59,7 +59,7 @@ bool PlotSurface::takeFromWindow(QEvent* event) {
         // A drag begun there has no grab of Qt's, which gives its moves to the window. One that Qt gives
         // the plot as well pans it to the same place again.
         const auto* move = static_cast<const QMouseEvent*>(event);
-        if (dragFrom_ && (move->buttons() & Qt::LeftButton)) {
+        if ((dragFrom_ || draggingLevel_) && (move->buttons() & Qt::LeftButton)) {
             dragTo(fromWindow(move->scenePosition()));
         }
         return false;

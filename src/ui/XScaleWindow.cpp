@@ -214,6 +214,7 @@ void XScale::onTimer() {
         return;
     }
     withDriver([this] {
+        state_.TriggerSearch = plot_.crossingSearch();
         switch (acquisition::acquireBlock(driver_, state_)) {
         case acquisition::DeviceOutcome::NoHardware:
             noHardwareStop();
@@ -237,11 +238,18 @@ void XScale::showArrival() {
             state_.ChannelColors[static_cast<std::size_t>(c)] = kStandardColours[static_cast<std::size_t>(c)];
         }
     }
-    plot_.takeRead(display::ReadBlock{read, state_.ChannelCount, acquisition::samplesPerChannel(state_),
-                                      state_.ChannelColors.data(), display::WallClock::now()},
-                   state_.Volts, state_.VoltSums);
-    if (came) {
+    const bool wasHeld = plot_.held();
+    const bool taken =
+        plot_.takeRead(display::ReadBlock{read, state_.ChannelCount, acquisition::samplesPerChannel(state_),
+                                          state_.ChannelColors.data(), display::WallClock::now()},
+                       state_.Volts, state_.VoltSums);
+    if (taken) {
         showMeans();
+    }
+    if (plot_.held() && !wasHeld) {
+        // A single trigger's block: held as Space would hold it.
+        ticksBeforeHold_ = Timer1->isActive();
+        Timer1->stop();
     }
 }
 
