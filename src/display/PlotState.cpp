@@ -96,10 +96,10 @@ bool PlotState::takeRead(const ReadBlock& read, std::vector<double>& volts, acqu
     return take;
 }
 
-template <typename Change> void PlotState::changeView(Change&& change) {
+template <typename Change> void PlotState::changeView(Change&& change, bool placed) {
     const PlotCoordinates before = view_.shown();
     change(view_);
-    if (trigger_) {
+    if (trigger_ && placed) {
         placeTriggeredView();
     }
     if (!(view_.shown() == before)) {
@@ -137,16 +137,18 @@ void PlotState::panTime(double samples) {
     panTimeTo(view_.shown().left + samples);
 }
 
-// While triggered, a pan moves the trigger position over the shown block's crossing.
+// While triggered, a pan moves the trigger position over the shown block's crossing; over a block shown
+// without one, it pans as ever.
 void PlotState::panTimeTo(double left) {
     const std::optional<double> crossing = block_.sums.crossing;
-    if (trigger_ && crossing && std::isfinite(left)) {
+    const bool movesPosition = trigger_ && crossing && std::isfinite(left);
+    if (movesPosition) {
         const PlotCoordinates shown = view_.shown();
         const double across = shown.right - shown.left;
         trigger_->position = std::clamp((*crossing - left) / across, 0.0, 1.0);
         changed(kTriggerChanged);
     }
-    changeView([&](PlotView& view) { view.panTimeTo(left); });
+    changeView([&](PlotView& view) { view.panTimeTo(left); }, movesPosition);
 }
 
 // While triggered, the widest view a trigger allows: half the block.

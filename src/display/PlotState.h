@@ -192,7 +192,7 @@ public:
 private:
     void changed(PlotChanges changes);
     // Runs a change on the view, and draws the picture anew if it changed what is shown.
-    template <typename Change> void changeView(Change&& change);
+    template <typename Change> void changeView(Change&& change, bool placed = true);
     // While triggered: the view at most half the block wide, the shown block's crossing at the trigger
     // position (or the view from the block's start without one).
     void placeTriggeredView();

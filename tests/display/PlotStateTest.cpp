@@ -29,12 +29,14 @@ struct Plot {
     }
     // Hands the state a read of `samples` whole samples a channel, each volt `level` + its index, in a
     // buffer as long as the record's; returns the buffer as the state left it.
-    std::vector<double> read(int32_t samples, double level, WallClock::time_point at = kNoon) {
+    std::vector<double> read(int32_t samples, double level, WallClock::time_point at = kNoon,
+                             std::optional<double> crossing = std::nullopt) {
         std::vector<double> volts(kChannels * kSamples + 1);
         std::iota(volts.begin(), volts.end(), level);
         acquisition::ChannelSums sums;
         sums.samples = samples;
         sums.perChannel[0] = level;
+        sums.crossing = crossing;
         acquisition::BlockArrival arrival;
         arrival.samplesPerChannel = samples;
         arrival.requested = 256 + kChannels * kSamples;
@@ -181,6 +183,113 @@ TEST(PlotStateListeners, HearUntilTheyStop) {
     state.setCursor(2);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
+}
+
+// Switched on with the whole block in view, the trigger shows half of it, from the first shown channel's
+// middle, rising, in Auto; it asks the next read for a crossing where that view fits.
+TEST(PlotStateTrigger, SwitchedOnShowsHalfTheBlockFromTheFirstShownChannelsMiddle) {
+    Plot plot;
+    PlotState& state = plot.state;
+    state.setChannelShown(0, false);
+    plot.read(kSamples, 0.0); // channel 1 runs 1, 5, 9 ... 4093
+    state.toggleTrigger();
+    ASSERT_TRUE(state.trigger());
+    EXPECT_EQ(state.trigger()->source, 1);
+    EXPECT_EQ(state.trigger()->edge, acquisition::TriggerEdge::Rising);
+    EXPECT_EQ(state.trigger()->mode, TriggerMode::Auto);
+    EXPECT_DOUBLE_EQ(state.trigger()->level, 5.0) << "1 .. 4093, kept within the volts shown";
+    EXPECT_DOUBLE_EQ(state.trigger()->hysteresis, 0.1);
+    EXPECT_DOUBLE_EQ(state.view().shown().right - state.view().shown().left, kSamples / 2.0);
+    const std::optional<acquisition::CrossingSearch> search = state.crossingSearch();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->channel, 1);
+    EXPECT_DOUBLE_EQ(search->viewWidth, kSamples / 2.0);
+    EXPECT_DOUBLE_EQ(search->position, kTriggerPosition);
+    state.toggleTrigger();
+    EXPECT_FALSE(state.trigger());
+    EXPECT_FALSE(state.crossingSearch());
+}
+
+struct ModeCase {
+    const char* name;
+    TriggerMode mode;
+    bool untriggeredShown;
+    bool holdsWhenTriggered;
+};
+
+class TriggerModes : public testing::TestWithParam<ModeCase> {};
+
+// A triggered block is placed with its crossing at the trigger position; one without a crossing is shown
+// from its start in Auto, and kept out in Normal and Single, whose status then says since when it waits.
+TEST_P(TriggerModes, PlaceTriggeredBlocksAndKeepOrShowTheOthers) {
+    const ModeCase& c = GetParam();
+    Plot plot;
+    PlotState& state = plot.state;
+    Trigger trigger;
+    trigger.mode = c.mode;
+    state.setTrigger(trigger);
+    plot.read(kSamples, 0.0, kNoon, 600.25);
+    EXPECT_EQ(state.triggerFacts().outcome, TriggerOutcome::Triggered);
+    EXPECT_DOUBLE_EQ(state.view().shown().left, 600.25 - 0.5 * kSamples / 2);
+    EXPECT_EQ(state.pictured(), state.view().shown());
+    EXPECT_DOUBLE_EQ(state.timeOrigin(), 600.25);
+    EXPECT_EQ(state.held(), c.holdsWhenTriggered);
+    if (c.holdsWhenTriggered) {
+        EXPECT_TRUE(state.hold()->byTrigger);
+        state.resume();
+    }
+    const double* triggered = state.block().volts.data();
+
+    const std::vector<double> left = plot.read(kSamples, 9.0, kNoon + std::chrono::seconds(3));
+    EXPECT_EQ(state.block().volts.data() != triggered, c.untriggeredShown);
+    EXPECT_EQ(left[0] == 9.0, !c.untriggeredShown) << "a block kept out is not swapped in";
+    if (c.untriggeredShown) {
+        EXPECT_EQ(state.triggerFacts().outcome, TriggerOutcome::Untriggered);
+        EXPECT_DOUBLE_EQ(state.view().shown().left, 0.0);
+        EXPECT_DOUBLE_EQ(state.timeOrigin(), 0.0);
+    } else {
+        EXPECT_EQ(state.triggerFacts().outcome, TriggerOutcome::Waiting);
+        EXPECT_EQ(state.triggerFacts().waitingSince, kNoon + std::chrono::seconds(3));
+        EXPECT_DOUBLE_EQ(state.timeOrigin(), 600.25) << "the kept picture keeps its instant";
+        plot.read(kSamples, 10.0, kNoon + std::chrono::seconds(4));
+        EXPECT_EQ(state.triggerFacts().waitingSince, kNoon + std::chrono::seconds(3)) << "since the first";
+    }
+    EXPECT_FALSE(state.held());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TriggerModes,
+                         testing::Values(ModeCase{"Auto", TriggerMode::Auto, true, false},
+                                         ModeCase{"Normal", TriggerMode::Normal, false, false},
+                                         ModeCase{"Single", TriggerMode::Single, false, true}),
+                         [](const testing::TestParamInfo<ModeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// While triggered the view's width is the user's, at most half the block: a zoom keeps the crossing at
+// the trigger position, a pan moves the position, 0 shows half the block, a new span half the new one;
+// a level is kept within the volts shown when it is set.
+TEST(PlotStateTrigger, ViewChangesKeepTheCrossingInView) {
+    Plot plot;
+    PlotState& state = plot.state;
+    state.setTrigger(Trigger{});
+    plot.read(kSamples, 0.0, kNoon, 500.0);
+    state.zoomTime(100, 0.25);
+    const PlotCoordinates zoomed = state.view().shown();
+    EXPECT_DOUBLE_EQ(zoomed.right - zoomed.left, kSamples / 8.0);
+    EXPECT_DOUBLE_EQ(zoomed.left, 500.0 - kSamples / 16.0);
+    state.panTime(-32);
+    EXPECT_DOUBLE_EQ(state.trigger()->position, 0.5 + 32.0 / (kSamples / 8.0));
+    EXPECT_DOUBLE_EQ(state.view().shown().left, zoomed.left - 32);
+    state.showWholeBlock();
+    EXPECT_DOUBLE_EQ(state.view().shown().right - state.view().shown().left, kSamples / 2.0);
+    state.setWhole(PlotCoordinates{0.0, 5.0, 2 * kSamples, -5.0});
+    EXPECT_DOUBLE_EQ(state.view().shown().right - state.view().shown().left, kSamples);
+    state.setTriggerLevel(12.0);
+    EXPECT_DOUBLE_EQ(state.trigger()->level, 5.0);
+    state.setTriggerLevel(-1.5);
+    EXPECT_DOUBLE_EQ(state.trigger()->level, -1.5);
+    state.zoomVolts(0, 0.1);
+    EXPECT_DOUBLE_EQ(state.trigger()->level, -1.5) << "a later zoom leaves the level where it is";
 }
 
 } // namespace

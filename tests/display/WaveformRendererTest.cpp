@@ -401,6 +401,9 @@ const ZoomedView kZoomedViews[] = {
     {"StartingAtTheLastSample", {-1, 1}, {9, 1}},
     {"AnEighth", {0, 0.375}, {0, 0.5}},
     {"WholeBlock", {0}, {0, 1}},
+    // As the trigger places them: a crossing's instant, between two samples, at a view's middle.
+    {"TriggeredHalfTheBlockAtAFraction", {1234.56789 - 1024}, {1234.56789 + 1024}},
+    {"TriggeredTenSamplesAtAFraction", {2000.123 - 5}, {2000.123 + 5}},
 };
 
 class ZoomedViewsMatchEverySegment

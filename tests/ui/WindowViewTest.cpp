@@ -1,6 +1,7 @@
 // Stopping to look: holding the display, zooming and panning in time, zooming and fitting the volts,
 // hiding a channel, and the menu, the label and the description that tell the user about them.
 
+#include "TestValues.h"
 #include "WindowTestMain.h"
 #include "WindowTests.h"
 #include "display/ChannelColours.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace xscale;
@@ -669,6 +671,100 @@ private slots:
         QTRY_VERIFY(poppedUpMenu());
         QCOMPARE(poppedUpMenu()->objectName(), QStringLiteral("PlotMenu"));
         poppedUpMenu()->close();
+    }
+
+    // T switches the trigger on: each block is placed at its crossing. A block without one is shown from
+    // its start in Auto, kept out in Normal (the last triggered picture and means stay), and in Single
+    // the first triggered block holds the display: no tick opens the device after it.
+    void theTriggerPlacesEachBlockAsItsModeSays_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Auto") << static_cast<int>(display::TriggerMode::Auto);
+        QTest::newRow("Normal") << static_cast<int>(display::TriggerMode::Normal);
+        QTest::newRow("Single") << static_cast<int>(display::TriggerMode::Single);
+    }
+    void theTriggerPlacesEachBlockAsItsModeSays() {
+        QFETCH(int, mode);
+        // Channel 0 a sine of 100 samples a period, each block at another phase, or flat at 0 V.
+        auto periodic = std::make_shared<bool>(true);
+        OneBlockShown scene([periodic, block = 0](int32_t* samples, int32_t count) mutable {
+            ++block;
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t k = i < 256 ? 0 : (i - 256) / 4;
+                const double volts =
+                    *periodic && i % 4 == 0 ? 2.0 * std::sin((k + 37 * block) * 0.0628318530718) : 0;
+                samples[i] = fakes::rawFromVolts(volts);
+            }
+        });
+        RecordingDriver& driver = scene.driver;
+        ui::XScale& x = scene.x;
+        ui::PlotSurface* plot = scene.plot;
+        QTest::keyClick(plot, Qt::Key_T);
+        QVERIFY(x.plot().trigger());
+        display::Trigger trigger = *x.plot().trigger();
+        QCOMPARE(trigger.level, 0.0); // the middle of -2 .. 2 V
+        trigger.mode = static_cast<display::TriggerMode>(mode);
+        plot->state().setTrigger(trigger);
+        QCOMPARE(x.plot().view().shown().right - x.plot().view().shown().left, 512.0);
+        QVERIFY2(plot->viewLabel().startsWith(QString::fromUtf8("×2")), qPrintable(plot->viewLabel()));
+
+        oneMoreTick(x, driver);
+        QCOMPARE(x.plot().triggerFacts().outcome, display::TriggerOutcome::Triggered);
+        const double instant = x.plot().timeOrigin();
+        QCOMPARE(x.plot().view().shown().left, instant - 256);
+        QCOMPARE(picture(x), expectedPicture(x));
+        QVERIFY2(description(plot).contains(QString::fromUtf8("已触发")), qPrintable(description(plot)));
+        if (mode == static_cast<int>(display::TriggerMode::Single)) {
+            QVERIFY(x.displayHeld());
+            QVERIFY2(plot->notice().contains(QString::fromUtf8("单次触发")), qPrintable(plot->notice()));
+            const std::size_t calls = driver.calls.size();
+            x.Timer1->start();
+            QTest::qWait(200);
+            QCOMPARE(driver.calls.size(), calls);
+            return;
+        }
+        const QImage triggered = picture(x);
+        const QString mean = x.Value(0)->toPlainText();
+        *periodic = false;
+        oneMoreTick(x, driver);
+        if (mode == static_cast<int>(display::TriggerMode::Auto)) {
+            QCOMPARE(x.plot().triggerFacts().outcome, display::TriggerOutcome::Untriggered);
+            QCOMPARE(x.plot().view().shown().left, 0.0);
+            QVERIFY(picture(x) != triggered);
+        } else {
+            QCOMPARE(x.plot().triggerFacts().outcome, display::TriggerOutcome::Waiting);
+            QCOMPARE(picture(x), triggered);
+            QCOMPARE(x.Value(0)->toPlainText(), mean);
+            QVERIFY2(description(plot).contains(QString::fromUtf8("等待触发")),
+                     qPrintable(description(plot)));
+        }
+        QTest::keyClick(plot, Qt::Key_T);
+        QVERIFY(!x.plot().trigger());
+    }
+
+    // The level is dragged by its mark on the plot's left edge, a press elsewhere still pans, and Up and
+    // Down move it a device row.
+    void theTriggersLevelIsDraggedAndMovedByKeys() {
+        OneBlockShown scene;
+        ui::XScale& x = scene.x;
+        ui::PlotSurface* plot = scene.plot;
+        QTest::keyClick(plot, Qt::Key_T);
+        onScreen(plot);
+        const QRect mark = plot->painted(ui::PlotLayer::TriggerLevel);
+        QVERIFY(!mark.isEmpty() && mark.left() == 0);
+        drag(plot, mark.center(), QPointF(mark.center().x(), 50));
+        const display::PlotCoordinates shown = x.plot().view().shown();
+        QVERIFY(std::abs(x.plot().trigger()->level -
+                         (shown.top + 50.0 / plot->height() * (shown.bottom - shown.top))) < 0.05);
+        const double left = shown.left;
+        drag(plot, QPointF(300, 200), QPointF(200, 200));
+        QCOMPARE(x.plot().view().shown().left != left || x.plot().trigger()->position != 0.5, true);
+        const double level = x.plot().trigger()->level;
+        const double row = (shown.top - shown.bottom) / plot->backBuffer().height();
+        QTest::keyClick(plot, Qt::Key_Up);
+        QCOMPARE(x.plot().trigger()->level, level + row);
+        QTest::keyClick(plot, Qt::Key_Down);
+        QTest::keyClick(plot, Qt::Key_Down);
+        QCOMPARE(x.plot().trigger()->level, level - row);
     }
 
     // The corner label is painted over the picture, never into it, and only while the view differs.
