@@ -43,6 +43,11 @@ void PlotState::takeRead(const ReadBlock& read, std::vector<double>& volts, acqu
         facts.nothingSince = facts.nothingSince.value_or(read.at);
     } else {
         facts.nothingSince.reset();
+        // The samples' notice goes with the block: it changes when the new one's counts differ.
+        if (sums.atFullScale != block_.sums.atFullScale ||
+            sums.beyondFullScale != block_.sums.beyondFullScale) {
+            changes |= kNoticesChanged;
+        }
         // The buffer handed back is as long as the one taken, so that the next conversion has its room.
         if (block_.volts.size() != volts.size()) {
             block_.volts.assign(volts.size(), 0.0);

@@ -28,13 +28,17 @@ struct Plot {
         told.clear();
     }
     // Hands the state a read of `samples` whole samples a channel, each volt `level` + its index, in a
-    // buffer as long as the record's; returns the buffer as the state left it.
-    std::vector<double> read(int32_t samples, double level, WallClock::time_point at = kNoon) {
+    // buffer as long as the record's, with channel 1's samples at full scale and channel 2's past it;
+    // returns the buffer as the state left it.
+    std::vector<double> read(int32_t samples, double level, WallClock::time_point at = kNoon,
+                             int32_t atFullScale = 0, int32_t beyondFullScale = 0) {
         std::vector<double> volts(kChannels * kSamples + 1);
         std::iota(volts.begin(), volts.end(), level);
         acquisition::ChannelSums sums;
         sums.samples = samples;
         sums.perChannel[0] = level;
+        sums.atFullScale[1] = atFullScale;
+        sums.beyondFullScale[2] = beyondFullScale;
         acquisition::BlockArrival arrival;
         arrival.samplesPerChannel = samples;
         arrival.requested = 256 + kChannels * kSamples;
@@ -108,6 +112,34 @@ TEST(PlotStateBlock, ReadsThatDeliverNothingKeepTheLastBlockAndSaySinceWhen) {
     plot.told.clear();
     plot.read(kSamples, 90.0);
     EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged}) << "a whole block has no notice";
+}
+
+// The counts at and past full scale are the block's: the samples' notice changes with them, stays through
+// reads that deliver nothing, and goes with the next block that has none.
+TEST(PlotStateBlock, TheSamplesAtFullScaleGoWithTheBlockShown) {
+    Plot plot;
+    plot.read(kSamples, 1.0, kNoon, 3, 0);
+    EXPECT_EQ(plot.state.block().sums.atFullScale[1], 3);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged | kNoticesChanged});
+    plot.told.clear();
+    plot.read(kSamples, 2.0, kNoon, 3, 0);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged}) << "the same counts, the same notice";
+
+    plot.read(kSamples, 3.0, kNoon, 3, 1024);
+    EXPECT_EQ(plot.state.block().sums.beyondFullScale[2], 1024);
+    EXPECT_EQ(plot.told.back(), kPictureChanged | kNoticesChanged);
+    plot.read(0, 4.0);
+    EXPECT_EQ(plot.state.block().sums.atFullScale[1], 3) << "kept with the block shown";
+    EXPECT_EQ(plot.state.block().sums.beyondFullScale[2], 1024);
+
+    plot.read(kSamples, 5.0);
+    plot.told.clear();
+    plot.read(kSamples, 6.0, kNoon, 0, 1);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged | kNoticesChanged});
+    plot.told.clear();
+    plot.read(kSamples, 7.0);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged | kNoticesChanged});
+    EXPECT_EQ(plot.state.block().sums.beyondFullScale[2], 0);
 }
 
 // Each command against what it tells, and whether the picture is to be drawn anew in the view.
