@@ -1,9 +1,10 @@
 // The conversion and a whole tick against the floor of reading the block once.
 //   xscale_bench --benchmark_filter='Convert|PlainPass|Tick'
-// BM_ConvertBlock (the conversion and the channel sums) vs BM_PlainPass at the largest block, and BM_Tick
+// BM_ConvertBlock (the conversion, the channel sums and the counts at full scale) vs BM_PlainPass at the
+// largest block, BM_ConvertClippedBlock the same with a channel at full scale throughout, and BM_Tick
 // at the start-up and the largest blocks on a driver that answers at once, against the same plain pass.
-// The tick includes filling the read's entries before the read and finding the ones that came, which
-// BM_MarkNotDelivered measures on its own.
+// The tick includes filling the read's entries before the read, which BM_MarkNotDelivered measures on its
+// own, and finding the ones that came, which the conversion's pass does on its way.
 
 #include "QuietDriver.h"
 #include "StateRecords.h"
@@ -93,17 +94,32 @@ void BM_ConvertBlock(benchmark::State& bench) {
 }
 BENCHMARK(BM_ConvertBlock)->ArgName("channels")->Arg(2)->Arg(16)->Unit(benchmark::kMicrosecond);
 
-// What the tick adds to be sure of what arrived: the read's entries set to the fill value before it, and
-// the search of every entry for the ones that came after it (here, every entry came).
+// The same with channel 0 held at full scale, as an input the converter clips: every stretch is looked
+// through exactly and every sample of channel 0 counted.
+void BM_ConvertClippedBlock(benchmark::State& bench) {
+    const auto channels = static_cast<int32_t>(bench.range(0));
+    const auto state = stateWithBlock(channels, kLargestBlock);
+    state->FullScaleVolts = acquisition::kFullScaleVolts;
+    for (int32_t i = state->LeadInCount; i < state->LeadInCount + state->SampleCount; i += channels) {
+        state->RawSamples[static_cast<std::size_t>(i)] = acquisition::kHighestSample;
+    }
+    for (auto _ : bench) {
+        acquisition::convertBlock(*state);
+        benchmark::ClobberMemory();
+    }
+    bench.SetItemsProcessed(bench.iterations() * state->SampleCount);
+}
+BENCHMARK(BM_ConvertClippedBlock)->ArgName("channels")->Arg(2)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// What the tick adds to be sure of what arrived: the read's entries set to the fill value before it. The
+// search for the ones that still hold it afterwards is part of the conversion's pass, in BM_Tick.
 void BM_MarkNotDelivered(benchmark::State& bench) {
     const auto state = stateWithBlock(2, kLargestBlock);
     const int32_t entries = state->LeadInCount + state->SampleCount;
-    const std::vector<int32_t> delivered(state->RawSamples.begin(), state->RawSamples.begin() + entries);
     int32_t* raw = state->RawSamples.data();
     for (auto _ : bench) {
         std::fill_n(raw, entries, acquisition::kNotDelivered);
         benchmark::ClobberMemory();
-        benchmark::DoNotOptimize(acquisition::deliveredEntries(delivered.data(), entries));
     }
     bench.SetItemsProcessed(bench.iterations() * entries);
 }

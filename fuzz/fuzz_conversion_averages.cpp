@@ -1,7 +1,8 @@
 // A raw block of any 32-bit values, through the tick's conversion, the channel means, their text and the
 // fast waveform renderer on each of its paths that runs here: every volt is the documented formula, every
-// mean the documented sum, every text its mean to five places, and every fast picture is the reference
-// renderer's, pixel for pixel.
+// mean the documented sum, every channel's count of samples at and past full scale a plain count, every
+// text its mean to five places, and every fast picture is the reference renderer's, pixel for pixel. The
+// block repeated past several of the conversion's stretches goes through the tick once more.
 //
 // Input: byte 0 picks the channel count (2, 4, 8, 16), byte 1 the image (bit 0: its size, bit 1: padding
 // at the end of each row), bytes 2-33 the plot coordinates left, top, right, bottom as doubles, low byte
@@ -59,6 +60,25 @@ void checkVoltsText(double volts, const std::string& text) {
     FUZZ_CHECK(number != "-0.00000");
     const double shown = std::strtod(number.c_str(), nullptr);
     FUZZ_CHECK(std::fabs(shown - volts) <= 0.5e-5 * (1 + 1e-9) + std::fabs(volts) * 1e-15);
+}
+
+// Each channel's samples, of the first `samples`, at the converter's ends and past them, as the sums count
+// them; the fill is neither.
+void checkFullScaleCounts(const acquisition::ChannelSums& sums, const std::vector<int32_t>& raw,
+                          int32_t channels, int32_t samples) {
+    constexpr int32_t kLow = -(1 << 23);
+    constexpr int32_t kHigh = (1 << 23) - 1;
+    for (int32_t c = 0; c < channels; ++c) {
+        int32_t atEnds = 0;
+        int32_t pastEnds = 0;
+        for (int32_t k = 0; k < samples; ++k) {
+            const int32_t value = raw[static_cast<std::size_t>(k) * channels + c];
+            atEnds += value == kLow || value == kHigh ? 1 : 0;
+            pastEnds += value > kHigh || (value < kLow && value != acquisition::kNotDelivered) ? 1 : 0;
+        }
+        FUZZ_CHECK(sums.atFullScale[static_cast<std::size_t>(c)] == atEnds);
+        FUZZ_CHECK(sums.beyondFullScale[static_cast<std::size_t>(c)] == pastEnds);
+    }
 }
 
 struct Image {
@@ -137,6 +157,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t converted = static_cast<std::size_t>(samples) * channels;
     for (std::size_t i = 0; i < converted; ++i) {
         FUZZ_CHECK(state.Volts[i] == static_cast<double>(raw[i]) / 65536.0 / 128.0 * 5.16);
+    }
+    checkFullScaleCounts(state.VoltSums, raw, channels, samples);
+
+    // The same entries again and again, past several of the stretches the conversion looks through.
+    if (!raw.empty()) {
+        std::vector<int32_t> repeated;
+        while (repeated.size() < 3 * 2048 + 100) {
+            repeated.insert(repeated.end(), raw.begin(), raw.end());
+        }
+        static acquisition::AcquisitionState longer;
+        longer.ChannelCount = channels;
+        longer.SampleRate = acquisition::kSampleRate;
+        longer.LeadInCount = acquisition::kLeadInCount;
+        longer.SampleCount = static_cast<int32_t>(repeated.size());
+        driver.fillSamples = [&](int32_t* entries, int32_t count) {
+            FUZZ_CHECK(count == acquisition::kLeadInCount + longer.SampleCount);
+            std::fill_n(entries, acquisition::kLeadInCount, kLeadInMark);
+            std::copy(repeated.begin(), repeated.end(), entries + acquisition::kLeadInCount);
+        };
+        FUZZ_CHECK(acquisition::acquireBlock(driver, longer) == acquisition::DeviceOutcome::Done);
+        const auto came =
+            std::find(repeated.begin(), repeated.end(), acquisition::kNotDelivered) - repeated.begin();
+        const int32_t whole = static_cast<int32_t>(came) / channels;
+        FUZZ_CHECK(longer.LastRead.delivered == acquisition::kLeadInCount + came);
+        FUZZ_CHECK(longer.LastRead.notDelivered ==
+                   std::count(repeated.begin(), repeated.end(), acquisition::kNotDelivered));
+        FUZZ_CHECK(longer.LastRead.samplesPerChannel == whole);
+        if (whole > 0) {
+            FUZZ_CHECK(longer.VoltSums.samples == whole);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(whole) * channels; ++i) {
+                FUZZ_CHECK(longer.Volts[i] == static_cast<double>(repeated[i]) / 65536.0 / 128.0 * 5.16);
+            }
+            for (int32_t c = 0; c < channels; ++c) {
+                double sum = 0.0;
+                for (int32_t k = 0; k < whole; ++k) {
+                    sum += longer.Volts[static_cast<std::size_t>(k) * channels + c];
+                }
+                FUZZ_CHECK(longer.VoltSums.perChannel[static_cast<std::size_t>(c)] == sum);
+            }
+            checkFullScaleCounts(longer.VoltSums, repeated, channels, whole);
+        }
     }
 
     display::ChannelMeans means{};

@@ -21,11 +21,14 @@ inline constexpr int32_t kMaxChannels = 16;
 // 0xffRRGGBB, the layout of a 32-bit RGB pixel.
 using Colour = uint32_t;
 
-// Each channel's volts of the last converted block added up from k = 0 upwards. The conversion adds them
-// on its way through the block, so that the averages need not read the block again.
+// Each channel's volts of the last converted block added up from k = 0 upwards, and how many of its samples
+// lie at or past the converter's ends. The conversion finds both on its way through the block, so that the
+// averages and the notices need not read the block again.
 struct ChannelSums {
     std::array<double, kMaxChannels> perChannel{};
     int32_t samples = 0; // the samples summed per channel
+    std::array<int32_t, kMaxChannels> atFullScale{};     // kLowestSample or kHighestSample: clipped
+    std::array<int32_t, kMaxChannels> beyondFullScale{}; // below or above them: no converter's value
     // Where the trigger's search found its crossing, in samples from the block's first; none without one.
     std::optional<double> crossing;
 };
@@ -35,6 +38,42 @@ struct ChannelSums {
 // is told from the buffer alone. A sample is 24 bits in its 32-bit entry (2^23 is full
 // scale, 5.16 V); INT32_MIN is 256 times full scale, a value no converter delivers.
 inline constexpr int32_t kNotDelivered = INT32_MIN;
+
+// A 24-bit converter's samples run from kLowestSample to kHighestSample; an input it clips reads one of
+// the two.
+inline constexpr int32_t kLowestSample = -(1 << 23);
+inline constexpr int32_t kHighestSample = (1 << 23) - 1;
+
+// An entry's volts: raw / 65536 / 128 * fullScale, in double precision and in that order, so 2^23 reads
+// exactly full scale.
+constexpr double voltsOf(int32_t raw, double fullScale) {
+    return static_cast<double>(raw) / 65536.0 / 128.0 * fullScale;
+}
+
+enum class SampleRange {
+    Within,
+    FullScale, // at one of the converter's ends
+    Beyond,    // past them: no converter gives it
+};
+
+constexpr SampleRange rangeOf(int32_t raw) {
+    if (raw == kLowestSample || raw == kHighestSample) {
+        return SampleRange::FullScale;
+    }
+    const bool beyond = (raw < kLowestSample && raw != kNotDelivered) || raw > kHighestSample;
+    return beyond ? SampleRange::Beyond : SampleRange::Within;
+}
+
+// The same told from a sample's volts at kFullScaleVolts, as the conversion gives them: it keeps the order
+// of the raw values, and those near the ends lie far more than a rounding apart.
+constexpr SampleRange rangeOfVolts(double volts) {
+    constexpr double lowest = voltsOf(kLowestSample, kFullScaleVolts);
+    constexpr double highest = voltsOf(kHighestSample, kFullScaleVolts);
+    if (volts == lowest || volts == highest) {
+        return SampleRange::FullScale;
+    }
+    return volts < lowest || volts > highest ? SampleRange::Beyond : SampleRange::Within;
+}
 
 enum class Arrival {
     Whole,   // every sample of the block

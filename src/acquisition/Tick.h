@@ -10,22 +10,15 @@ namespace xscale::acquisition {
 
 // Refuses a block that would not fit the buffers before any driver call; returns NoHardware when the
 // open answers -1 (the device was unplugged), with no further call. Otherwise LastRead says what the read
-// delivered, and only that is converted: with no sample delivered, Volts and VoltSums keep the last
-// block's. A driver function that cannot be found stops and closes the device before its error goes on.
+// delivered, and only that is converted, in the same pass that looks for what did not come: with no sample
+// delivered, Volts and VoltSums keep the last block's. A driver function that cannot be found stops and
+// closes the device before its error goes on.
 DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state);
-
-// What a read left in the entries it asked for.
-struct DeliveredEntries {
-    int32_t beforeFirstGap = 0; // the entries before the first that still holds kNotDelivered
-    int32_t notDelivered = 0;   // the entries that still hold it, wherever they are
-};
-// Of entries[0 .. count - 1], in one pass.
-DeliveredEntries deliveredEntries(const int32_t* entries, int32_t count);
 
 // Volts[i] = RawSamples[LeadInCount + i] / 65536 / 128 * FullScaleVolts for the first `samples` whole
 // samples of every channel (at most the block's), in double precision and in that order, so 2^23 reads
-// exactly full scale. Also leaves each channel's sum of its volts, added in rising k, in VoltSums (none
-// for a block that does not fit the buffers).
+// exactly full scale. Also leaves in VoltSums each channel's sum of its volts, added in rising k, and its
+// samples at and past full scale (none for a block that does not fit the buffers).
 void convertBlock(AcquisitionState& state, int32_t samples);
 // The same for the whole block.
 void convertBlock(AcquisitionState& state);

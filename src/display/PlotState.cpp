@@ -60,6 +60,11 @@ bool PlotState::takeRead(const ReadBlock& read, std::vector<double>& volts, acqu
         }
     }
     if (take) {
+        // The samples' notice goes with the block: it changes when the new one's counts differ.
+        if (sums.atFullScale != block_.sums.atFullScale ||
+            sums.beyondFullScale != block_.sums.beyondFullScale) {
+            changes |= kNoticesChanged;
+        }
         // The buffer handed back is as long as the one taken, so that the next conversion has its room.
         if (block_.volts.size() != volts.size()) {
             block_.volts.assign(volts.size(), 0.0);

@@ -29,7 +29,7 @@ enum PlotChange : unsigned {
     kPictureChanged = 1u << 0, // the picture is to be drawn anew: a block, a view or hidden channels
     kViewChanged = 1u << 1,    // the view, or the whole block's coordinates
     kHiddenChanged = 1u << 2,  // which channels are hidden
-    kNoticesChanged = 1u << 3, // what a notice says: the run's, the hold's or the block's
+    kNoticesChanged = 1u << 3, // what a notice says: the run's, the hold's, the block's or its samples'
     kCursorChanged = 1u << 4,
     kTriggerChanged = 1u << 5, // the trigger's settings or what it made of the last read
 };
@@ -131,7 +131,8 @@ public:
 
     // The block shown. A read that delivered whole samples is taken by swapping `volts` and `sums` with
     // the block's own (the picture and the means then show it); one that delivered none swaps nothing,
-    // so the last block stays. Either way the block's notice tells what the read delivered.
+    // so the last block stays. Either way the block's notice tells what the read delivered; the samples'
+    // notice tells what the shown block's sums count at and past full scale.
     const ShownBlock& block() const { return block_; }
     // With the trigger on, a block without a crossing is shown only in Auto; a triggered one in Single
     // then holds the display. Returns whether the block was taken.

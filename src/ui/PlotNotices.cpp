@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
 
 namespace xscale::ui {
 
@@ -57,6 +58,36 @@ QString blockNotice(const display::PlotState& state) {
     return QString();
 }
 
+// "通道 0 有 12 个、通道 3 有 1 个" for the channels that have any; empty when none has.
+QString channelCounts(const std::array<int32_t, acquisition::kMaxChannels>& counts, int32_t channels) {
+    QStringList named;
+    for (int32_t c = 0; c < std::clamp(channels, 0, acquisition::kMaxChannels); ++c) {
+        if (const int32_t count = counts[static_cast<std::size_t>(c)]; count > 0) {
+            named << text("通道 %1 有 %2 个").arg(c).arg(count);
+        }
+    }
+    return named.join(text("、"));
+}
+
+// The samples of the block shown that lie at the converter's ends or past them, which a read may deliver
+// like any other: they are drawn and averaged as they came.
+QString samplesNotice(const display::ShownBlock& block) {
+    const QString clipped = channelCounts(block.sums.atFullScale, block.channelCount);
+    const QString beyond = channelCounts(block.sums.beyondFullScale, block.channelCount);
+    if (clipped.isEmpty() && beyond.isEmpty()) {
+        return QString();
+    }
+    QStringList lines;
+    if (!clipped.isEmpty()) {
+        lines << text("满量程（削顶）的采样：%1。").arg(clipped);
+    }
+    if (!beyond.isEmpty()) {
+        lines << text("超出 24 位转换器范围的值（不是转换器给出的）：%1。").arg(beyond);
+    }
+    lines << text("图中和平均值照常含有这些值。");
+    return lines.join(QLatin1Char('\n'));
+}
+
 // Said for the whole run when the descriptor does not code the channel count and 4 are taken.
 QString channelCountNotice(const acquisition::ChannelCode& code) {
     QString found;
@@ -105,6 +136,9 @@ QStringList plotNotices(const display::PlotState& state) {
     }
     if (QString block = blockNotice(state); !block.isEmpty()) {
         notices << block;
+    }
+    if (QString samples = samplesNotice(state.block()); !samples.isEmpty()) {
+        notices << samples;
     }
     return notices;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the notices over the plot, made from the facts the plot's state holds: the run's (a
-// channel count the descriptor did not give), the hold's, and the block's (an incomplete read, or none).
+// channel count the descriptor did not give), the hold's, the block's (an incomplete read, or none) and
+// its samples' (some at or past the converter's full scale).
 
 #include "display/PlotState.h"
 

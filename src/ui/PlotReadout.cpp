@@ -35,9 +35,23 @@ QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// A value at the converter's full scale or past it says so: the readout shows it as it came.
 QString volts(double value) {
+    static const QString kFullScale = text("（满量程）");
+    static const QString kBeyond = text("（超出范围）");
     const std::string shown = display::formatVolts(value);
-    return QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
+    QString line = QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
+    switch (acquisition::rangeOfVolts(value)) {
+    case acquisition::SampleRange::Within:
+        break;
+    case acquisition::SampleRange::FullScale:
+        line += kFullScale;
+        break;
+    case acquisition::SampleRange::Beyond:
+        line += kBeyond;
+        break;
+    }
+    return line;
 }
 
 // Made once: a tick refreshes every line.

@@ -77,6 +77,11 @@ TEST(Conversion, FollowsTheEntriesBehindTheLeadInInDoublePrecision) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(state.Volts[i], cases[i].volts) << cases[i].raw;
     }
+    // Channel 0: -2^23 at full scale, INT32_MAX past it; channel 1: 2^23 past it, INT32_MIN neither.
+    EXPECT_EQ(state.VoltSums.atFullScale[0], 1);
+    EXPECT_EQ(state.VoltSums.beyondFullScale[0], 1);
+    EXPECT_EQ(state.VoltSums.atFullScale[1], 0);
+    EXPECT_EQ(state.VoltSums.beyondFullScale[1], 1);
 }
 
 // The conversion takes several channels a step and may fold the two divisions into its multiplication;
@@ -140,42 +145,148 @@ TEST(Tick, ConvertsWhatTheDriverDeliveredIntoVolts) {
     EXPECT_EQ(state.Volts[4095], -2.58);
 }
 
-// What arrived is told from the buffer alone: the entries before the first that still holds the fill
-// value, and how many still hold it anywhere.
-TEST(Tick, CountsTheEntriesBeforeTheFirstGapAndEveryEntryStillFilled) {
+// The pass after the read against a plain one over the same entries: the entries before the first that
+// still holds the fill, those that hold it wherever they are, and of the whole samples before it, each
+// channel's volts, sum and samples at and past full scale. Blocks are looked through in stretches of 2048
+// entries, so some cases sit on both sides of a stretch's edge.
+TEST(Tick, OnePassTakesWhatCameAndCountsFullScaleAsAPlainPassDoes) {
     constexpr int32_t kFill = kNotDelivered;
-    // Long enough to be counted in several stretches, with gaps on both sides of a stretch's edge.
-    const auto longWithFillAt = [](std::initializer_list<int32_t> gaps) {
-        std::vector<int32_t> entries(10000, 7);
-        for (const int32_t i : gaps) {
-            entries[static_cast<std::size_t>(i)] = kFill;
-        }
-        return entries;
+    constexpr int32_t kLow = -(1 << 23);
+    constexpr int32_t kHigh = (1 << 23) - 1;
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Set {
+        int32_t first; // an entry of the read, the lead-in's 256 included
+        int32_t count;
+        int32_t value; // kFill: left unwritten
     };
     const struct {
         const char* what;
-        std::vector<int32_t> entries;
-        int32_t beforeFirstGap;
-        int32_t notDelivered;
+        int32_t channels;
+        int32_t sampleCount;
+        std::vector<Set> set;
     } cases[] = {
-        {"none", {kFill, kFill, kFill, kFill}, 0, 4},
-        {"one", {5, kFill, kFill, kFill}, 1, 3},
-        {"all but one", {5, 0, -5, kFill}, 3, 1},
-        {"all", {5, 0, -5, 1}, 4, 0},
-        {"a gap inside", {5, kFill, kFill, 1}, 1, 2},
-        {"every other entry", {5, kFill, 5, kFill, 5, kFill}, 1, 3},
-        {"the first missing", {kFill, 5, 0, 1}, 0, 1},
-        {"an empty request", {}, 0, 0},
-        {"the last of a stretch and one far after", longWithFillAt({4095, 9999}), 4095, 2},
-        {"the first of a later stretch", longWithFillAt({8192}), 8192, 1},
-        {"in the last, short stretch", longWithFillAt({9000, 9001, 9998}), 9000, 3},
+        // clang-format off
+        // The converter's ends and what lies past them.
+        {"ordinary samples",                   4, 4096,      {}},
+        {"next to the ends",                   2, 2048,      {{256, 1, kLow + 1}, {257, 1, kHigh - 1}, {2000, 1, kHigh - 70000}}},
+        {"clipped at each end",                4, 4096,      {{256 + 5, 1, kHigh}, {256 + 6, 3, kLow}, {256 + 4095, 1, kHigh}}},
+        {"beyond each end",                    4, 4096,      {{256 + 1, 1, kHigh + 1}, {256 + 2, 1, kLow - 1}, {256 + 7, 2, kMax}, {256 + 9, 1, -kMax}}},
+        {"every sample at or past full scale", 8, 8 * 1000,  {{256, 4000, kHigh}, {4256, 4000, -kMax}}},
+        {"full scale in the lead-in only",     16, 16 * 1024, {{10, 5, kHigh}, {20, 1, kMax}}},
+        {"three channels",                     3, 3 * 1000,  {{256 + 4, 1, kLow}, {256 + 5, 1, kHigh + 1}, {256 + 2999, 1, kMax}}},
+        // Gaps, and full scale before and after them.
+        {"clipped before and after a gap",     2, 2048,      {{256 + 10, 1, kHigh}, {256 + 600, 1, kFill}, {256 + 601, 1, kHigh}, {256 + 900, 3, kMax}}},
+        {"a gap inside a sample",              16, 16 * 1024, {{256 + 16 * 300, 1, kLow}, {256 + 16 * 300 + 5, 1, kFill}}},
+        {"at the ends of two stretches, a gap after them", 16, 16 * 1024,
+                                                             {{256 + 2047, 1, kHigh}, {256 + 4095, 1, kLow}, {256 + 4096, 1, kFill}, {256 + 9000, 5, kFill}}},
+        {"the first of a later stretch",       2, 2 * 5000,  {{256 + 8191, 1, kLow}, {256 + 8192, 1, kFill}}},
+        {"past full scale in the last, shorter stretch", 2, 2 * 5000, {{256 + 9990, 1, kMax}}},
+        {"in the second frame of a group of two", 4, 4 * 1024, {{256 + 4 * 100, 1, kHigh}, {256 + 4 * 101 + 2, 1, kFill}}},
+        {"an odd frame at the end",            2, 2 * 1001,  {{256 + 2001, 1, kHigh}}},
+        {"the fill in an odd frame at the end", 4, 4 * 1001, {{256 + 4000, 1, kLow}, {256 + 4003, 1, kFill}}},
+        {"one in every stretch",               4, 4 * 2048,  {{256 + 100, 1, kFill}, {256 + 2148, 1, kFill}, {256 + 4196, 1, kFill}, {256 + 8000, 1, kFill}}},
+        {"in the lead-in",                     4, 4096,      {{100, 1, kFill}, {300, 1, kHigh}}},
+        {"the lead-in's last entry",           4, 4096,      {{255, 1, kFill}}},
+        {"the block's first entry",            8, 8 * 512,   {{256, 1, kFill}, {257, 7, kMax}}},
+        {"after the last whole sample",        3, 3 * 1000 + 2, {{256 + 3000, 1, kHigh}, {256 + 3001, 1, kFill}}},
+        {"the last entry",                     2, 2048,      {{256 + 2047, 1, kFill}}},
+        {"nothing written",                    4, 4096,      {{0, 256 + 4096, kFill}}},
+        {"no sample asked for",                4, 0,         {{0, 256, kFill}}},
+        // clang-format on
     };
     for (const auto& c : cases) {
-        const DeliveredEntries found =
-            deliveredEntries(c.entries.data(), static_cast<int32_t>(c.entries.size()));
-        EXPECT_EQ(found.beforeFirstGap, c.beforeFirstGap) << c.what;
-        EXPECT_EQ(found.notDelivered, c.notDelivered) << c.what;
+        SCOPED_TRACE(c.what);
+        const int32_t requested = 256 + c.sampleCount;
+        std::vector<int32_t> held(static_cast<std::size_t>(requested));
+        for (int32_t i = 0; i < requested; ++i) {
+            // Ordinary samples, within half the converter's range.
+            held[static_cast<std::size_t>(i)] =
+                static_cast<int32_t>(static_cast<uint32_t>(i) * 2654435761u % (1u << 23)) - (1 << 22);
+        }
+        for (const Set& set : c.set) {
+            std::fill_n(held.begin() + set.first, set.count, set.value);
+        }
+        RecordingDriver driver;
+        driver.fillSamples = [&](int32_t* samples, int32_t count) {
+            ASSERT_EQ(count, requested);
+            for (int32_t i = 0; i < count; ++i) {
+                if (held[static_cast<std::size_t>(i)] != kFill) {
+                    samples[i] = held[static_cast<std::size_t>(i)];
+                }
+            }
+        };
+        AcquisitionState state = makeState(c.channels, c.sampleCount);
+        std::fill(state.Volts.begin(), state.Volts.end(), -1.0);
+        state.VoltSums.samples = 99;
+        ASSERT_EQ(acquireBlock(driver, state), DeviceOutcome::Done);
+
+        const auto delivered =
+            static_cast<int32_t>(std::find(held.begin(), held.end(), kFill) - held.begin());
+        const auto notDelivered = static_cast<int32_t>(std::count(held.begin(), held.end(), kFill));
+        const int32_t blockSamples = c.sampleCount / c.channels;
+        const int32_t samples = std::clamp((delivered - 256) / c.channels, 0, blockSamples);
+        const BlockArrival& read = state.LastRead;
+        EXPECT_EQ(read.delivered, delivered);
+        EXPECT_EQ(read.notDelivered, notDelivered);
+        EXPECT_EQ(read.samplesPerChannel, samples);
+        EXPECT_EQ(read.arrival, samples == blockSamples ? Arrival::Whole
+                                : samples > 0           ? Arrival::Partial
+                                                        : Arrival::None);
+        if (read.arrival == Arrival::None) {
+            EXPECT_EQ(state.Volts[0], -1.0);
+            EXPECT_EQ(state.VoltSums.samples, 99);
+            continue;
+        }
+        EXPECT_EQ(state.VoltSums.samples, samples);
+        for (int32_t channel = 0; channel < c.channels; ++channel) {
+            double sum = 0.0;
+            int32_t atFullScale = 0;
+            int32_t beyond = 0;
+            for (int32_t k = 0; k < samples; ++k) {
+                const std::size_t i = static_cast<std::size_t>(k * c.channels + channel);
+                const int32_t raw = held[256 + i];
+                const double volts = raw / 65536.0 / 128.0 * 5.16;
+                ASSERT_EQ(std::bit_cast<uint64_t>(state.Volts[i]), std::bit_cast<uint64_t>(volts)) << i;
+                sum = volts + sum;
+                atFullScale += raw == kLow || raw == kHigh ? 1 : 0;
+                beyond += raw < kLow || raw > kHigh ? 1 : 0;
+            }
+            const auto at = static_cast<std::size_t>(channel);
+            EXPECT_EQ(state.VoltSums.perChannel[at], sum) << "channel " << channel;
+            EXPECT_EQ(state.VoltSums.atFullScale[at], atFullScale) << "channel " << channel;
+            EXPECT_EQ(state.VoltSums.beyondFullScale[at], beyond) << "channel " << channel;
+        }
+        EXPECT_EQ(state.Volts[static_cast<std::size_t>(samples * c.channels)], -1.0); // not converted
     }
+}
+
+// What the readout tells from the volts is what the tick counts from the raw samples, on the vector path
+// and the generic one.
+TEST(Conversion, TheVoltsTellTheSameRangeAsTheRawSamples) {
+    constexpr int32_t kLow = -(1 << 23);
+    constexpr int32_t kHigh = (1 << 23) - 1;
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t raw;
+        SampleRange range;
+    } cases[] = {
+        {0, SampleRange::Within},         {kLow + 1, SampleRange::Within}, {kHigh - 1, SampleRange::Within},
+        {kLow, SampleRange::FullScale},   {kHigh, SampleRange::FullScale}, {kLow - 1, SampleRange::Beyond},
+        {kHigh + 1, SampleRange::Beyond}, {kMax, SampleRange::Beyond},     {-kMax, SampleRange::Beyond},
+    };
+    for (const int32_t channels : {2, 3}) {
+        AcquisitionState state = makeState(channels, channels * 16);
+        state.FullScaleVolts = kFullScaleVolts;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            state.RawSamples[kLeadInCount + i] = cases[i].raw;
+        }
+        convertBlock(state);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(rangeOf(cases[i].raw), cases[i].range) << cases[i].raw;
+            EXPECT_EQ(rangeOfVolts(state.Volts[i]), cases[i].range) << cases[i].raw << ", " << channels;
+        }
+    }
+    EXPECT_EQ(rangeOf(kNotDelivered), SampleRange::Within); // the fill marks a gap, never a sample
 }
 
 // Each read's entries are first set to the fill value; then only the whole samples of every channel that

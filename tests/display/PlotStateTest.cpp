@@ -28,14 +28,18 @@ struct Plot {
         told.clear();
     }
     // Hands the state a read of `samples` whole samples a channel, each volt `level` + its index, in a
-    // buffer as long as the record's; returns the buffer as the state left it.
+    // buffer as long as the record's, with channel 1's samples at full scale and channel 2's past it;
+    // returns the buffer as the state left it.
     std::vector<double> read(int32_t samples, double level, WallClock::time_point at = kNoon,
+                             int32_t atFullScale = 0, int32_t beyondFullScale = 0,
                              std::optional<double> crossing = std::nullopt) {
         std::vector<double> volts(kChannels * kSamples + 1);
         std::iota(volts.begin(), volts.end(), level);
         acquisition::ChannelSums sums;
         sums.samples = samples;
         sums.perChannel[0] = level;
+        sums.atFullScale[1] = atFullScale;
+        sums.beyondFullScale[2] = beyondFullScale;
         sums.crossing = crossing;
         acquisition::BlockArrival arrival;
         arrival.samplesPerChannel = samples;
@@ -110,6 +114,34 @@ TEST(PlotStateBlock, ReadsThatDeliverNothingKeepTheLastBlockAndSaySinceWhen) {
     plot.told.clear();
     plot.read(kSamples, 90.0);
     EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged}) << "a whole block has no notice";
+}
+
+// The counts at and past full scale are the block's: the samples' notice changes with them, stays through
+// reads that deliver nothing, and goes with the next block that has none.
+TEST(PlotStateBlock, TheSamplesAtFullScaleGoWithTheBlockShown) {
+    Plot plot;
+    plot.read(kSamples, 1.0, kNoon, 3, 0);
+    EXPECT_EQ(plot.state.block().sums.atFullScale[1], 3);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged | kNoticesChanged});
+    plot.told.clear();
+    plot.read(kSamples, 2.0, kNoon, 3, 0);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged}) << "the same counts, the same notice";
+
+    plot.read(kSamples, 3.0, kNoon, 3, 1024);
+    EXPECT_EQ(plot.state.block().sums.beyondFullScale[2], 1024);
+    EXPECT_EQ(plot.told.back(), kPictureChanged | kNoticesChanged);
+    plot.read(0, 4.0);
+    EXPECT_EQ(plot.state.block().sums.atFullScale[1], 3) << "kept with the block shown";
+    EXPECT_EQ(plot.state.block().sums.beyondFullScale[2], 1024);
+
+    plot.read(kSamples, 5.0);
+    plot.told.clear();
+    plot.read(kSamples, 6.0, kNoon, 0, 1);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged | kNoticesChanged});
+    plot.told.clear();
+    plot.read(kSamples, 7.0);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged | kNoticesChanged});
+    EXPECT_EQ(plot.state.block().sums.beyondFullScale[2], 0);
 }
 
 // Each command against what it tells, and whether the picture is to be drawn anew in the view.
@@ -228,7 +260,7 @@ TEST_P(TriggerModes, PlaceTriggeredBlocksAndKeepOrShowTheOthers) {
     Trigger trigger;
     trigger.mode = c.mode;
     state.setTrigger(trigger);
-    plot.read(kSamples, 0.0, kNoon, 600.25);
+    plot.read(kSamples, 0.0, kNoon, 0, 0, 600.25);
     EXPECT_EQ(state.triggerFacts().outcome, TriggerOutcome::Triggered);
     EXPECT_DOUBLE_EQ(state.view().shown().left, 600.25 - 0.5 * kSamples / 2);
     EXPECT_EQ(state.pictured(), state.view().shown());
@@ -272,7 +304,7 @@ TEST(PlotStateTrigger, ViewChangesKeepTheCrossingInView) {
     Plot plot;
     PlotState& state = plot.state;
     state.setTrigger(Trigger{});
-    plot.read(kSamples, 0.0, kNoon, 500.0);
+    plot.read(kSamples, 0.0, kNoon, 0, 0, 500.0);
     state.zoomTime(100, 0.25);
     const PlotCoordinates zoomed = state.view().shown();
     EXPECT_DOUBLE_EQ(zoomed.right - zoomed.left, kSamples / 8.0);

@@ -93,16 +93,23 @@ private slots:
         QTest::addColumn<int>("channels");    // after start-up
         QTest::addColumn<QString>("boxSays"); // empty: the program goes on with no box
         QTest::addColumn<int>("exitStatus");
-        // After ticks, what the plot's notice says (empty: none; "any": either) and whether blocks arrived.
+        // After ticks, what the plot's notice says (empty: none) and whether blocks arrived.
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("blocks");
 
         const int noHardware = ui::XScale::kNoHardwareStatus;
         const int missing = ui::XScale::kDriverMissingStatus;
         const QString none;
-        const QString any = QStringLiteral("any");
         const QString noData = QString::fromUtf8("没有收到数据");
         const QString incomplete = incompleteBlock();
+        // Every entry of the 16 channels' 1024 samples is -INT32_MAX or INT32_MAX.
+        QStringList everyChannel;
+        for (int c = 0; c < 16; ++c) {
+            everyChannel << QString::fromUtf8("通道 %1 有 1024 个").arg(c);
+        }
+        const QString extremes = QString::fromUtf8("超出 24 位转换器范围的值（不是转换器给出的）：%1。\n"
+                                                   "图中和平均值照常含有这些值。")
+                                     .arg(everyChannel.join(QString::fromUtf8("、")));
         const QString driverFile = QString::fromLatin1(driver::kDriverFileName);
         // clang-format off
         QTest::newRow("device absent at start-up")       << "sim" << QStringList{"QZT_SIM_ABSENT=1"} << Action::StartUp << 4 << kNoHardware << noHardware << none << true;
@@ -116,7 +123,7 @@ private slots:
         QTest::newRow("descriptor under 10 characters")  << "sim" << QStringList{"QZT_SIM_DESCRIPTOR=short", "QZT_SIM_CHANNELS=2"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("没有第 10 个字符，不是 2、4、8 或 6），图中按 4 个通道显示") << true;
         QTest::newRow("QZT_DataIn fails")                << "sim" << QStringList{"QZT_SIM_DATAIN=error"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("没有收到数据（QZT_DataIn 返回 -6）") << false;
         QTest::newRow("QZT_DataIn delivers half")        << "sim" << QStringList{"QZT_SIM_DATAIN=short"} << Action::Ticks << 4 << none << 0 << incomplete << true;
-        QTest::newRow("QZT_DataIn delivers extremes")    << "sim" << QStringList{"QZT_SIM_DATAIN=extremes", "QZT_SIM_CHANNELS=16"} << Action::Ticks << 16 << none << 0 << any << true;
+        QTest::newRow("QZT_DataIn delivers extremes")    << "sim" << QStringList{"QZT_SIM_DATAIN=extremes", "QZT_SIM_CHANNELS=16"} << Action::Ticks << 16 << none << 0 << extremes << true;
         QTest::newRow("QZT_DataIn near its time-out")    << "sim" << QStringList{"QZT_SIM_DATAIN=slow"} << Action::Ticks << 4 << none << 0 << none << true;
         QTest::newRow("QZT_DataIn writes nothing")       << "sim" << QStringList{"QZT_SIM_DATAIN=nothing"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("没有收到数据（QZT_DataIn 返回 0）") << false;
         QTest::newRow("texts fill every byte, ticks")    << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::Ticks << 4 << none << 0 << none << true;
@@ -196,7 +203,7 @@ private slots:
         const QString shownNotice = window.Picture1->notice();
         if (notice.isEmpty()) {
             QVERIFY2(shownNotice.isEmpty(), qPrintable(shownNotice));
-        } else if (notice != QLatin1String("any")) {
+        } else {
             QVERIFY2(shownNotice.contains(notice), qPrintable(shownNotice));
         }
         const QImage& picture = window.Picture1->backBuffer();

@@ -7,6 +7,7 @@
 #include "WindowTests.h"
 #include "display/ChannelAverages.h"
 #include "display/ChannelColours.h"
+#include "ui/PlotNotices.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -624,6 +625,91 @@ private slots:
 
         x.GetInformation->click();
         QCOMPARE(w.boxes.shown, QStringList{QStringLiteral("Model: QZT-DAQ-08\nChannels: 8")});
+    }
+
+    // The samples' notice from the counts the block shown holds: the channels that have samples at full
+    // scale, then those past it, each with its count, after the block's own notice.
+    void theSamplesNoticeNamesEachChannelAndItsCount_data() {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QList<int>>("atFullScale"); // per channel
+        QTest::addColumn<QList<int>>("beyond");
+        QTest::addColumn<int>("samples"); // that came before the first gap, of 1024
+        QTest::addColumn<QStringList>("notices");
+        const QString asTheyCame = QString::fromUtf8("\n图中和平均值照常含有这些值。");
+        QTest::newRow("none") << 4 << QList<int>{} << QList<int>{} << 1024 << QStringList{};
+        QTest::newRow("clipped on two channels")
+            << 4 << QList<int>{12, 0, 0, 1} << QList<int>{} << 1024
+            << QStringList{QString::fromUtf8("满量程（削顶）的采样：通道 0 有 12 个、通道 3 有 1 个。") +
+                           asTheyCame};
+        QTest::newRow("past full scale on one")
+            << 4 << QList<int>{} << QList<int>{0, 0, 1024} << 1024
+            << QStringList{
+                   QString::fromUtf8("超出 24 位转换器范围的值（不是转换器给出的）：通道 2 有 1024 个。") +
+                   asTheyCame};
+        QTest::newRow("both, the last of sixteen channels")
+            << 16 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1} << QList<int>{5} << 1024
+            << QStringList{
+                   QString::fromUtf8("满量程（削顶）的采样：通道 15 有 1 个。\n"
+                                     "超出 24 位转换器范围的值（不是转换器给出的）：通道 0 有 5 个。") +
+                   asTheyCame};
+        QTest::newRow("after an incomplete block's")
+            << 2 << QList<int>{0, 7} << QList<int>{} << 512
+            << QStringList{QString::fromUtf8(
+                               "数据块不完整：第一处缺口前收到 1280 / 2304 个数据，共有 1024 个仍未写入"
+                               "（QZT_DataIn 返回 0）。\n图中和平均值只含缺口前每通道 512 / 1024 个采样。"),
+                           QString::fromUtf8("满量程（削顶）的采样：通道 1 有 7 个。") + asTheyCame};
+    }
+
+    void theSamplesNoticeNamesEachChannelAndItsCount() {
+        QFETCH(int, channels);
+        QFETCH(QList<int>, atFullScale);
+        QFETCH(QList<int>, beyond);
+        QFETCH(int, samples);
+        QFETCH(QStringList, notices);
+        display::PlotState state;
+        std::vector<double> volts(acquisition::kBufferEntries);
+        acquisition::ChannelSums sums;
+        sums.samples = samples;
+        for (int c = 0; c < acquisition::kMaxChannels; ++c) {
+            sums.atFullScale[static_cast<std::size_t>(c)] = atFullScale.value(c);
+            sums.beyondFullScale[static_cast<std::size_t>(c)] = beyond.value(c);
+        }
+        acquisition::BlockArrival read;
+        read.requested = 256 + channels * 1024;
+        read.delivered = 256 + channels * samples;
+        read.notDelivered = read.requested - read.delivered;
+        read.samplesPerChannel = samples;
+        read.arrival = samples == 1024 ? acquisition::Arrival::Whole : acquisition::Arrival::Partial;
+        state.takeRead(display::ReadBlock{read, channels, 1024, display::kStandardColours.data(),
+                                          display::WallClock::now()},
+                       volts, sums);
+        QCOMPARE(ui::plotNotices(state), notices);
+    }
+
+    // Samples at the converter's ends and past them are said over the plot and marked in the readout, and
+    // drawn and averaged as they came; the notice goes with the next block that has none.
+    void aBlockAtFullScaleSaysSoUntilTheNextOneHasNone() {
+        RecordingDriver driver;
+        driver.fillSamples = constantsPerChannel(4, {(1 << 23) - 1, 0, -(1 << 23), 1 << 23});
+        Window w(driver);
+        ui::XScale& x = w.window;
+        showOneBlock(x, driver);
+        QCOMPARE(x.Picture1->notice(),
+                 QString::fromUtf8("满量程（削顶）的采样：通道 0 有 1024 个、通道 2 有 1024 个。\n"
+                                   "超出 24 位转换器范围的值（不是转换器给出的）：通道 3 有 1024 个。\n"
+                                   "图中和平均值照常含有这些值。"));
+        QCOMPARE(x.Value(3)->toPlainText(), QStringLiteral("5.16000V"));
+        pointAt(x.Picture1, QPoint(300, 200));
+        QCOMPARE(x.Picture1->readout().mid(1),
+                 (QStringList{QString::fromUtf8("通道 0：5.16000V（满量程）"),
+                              QString::fromUtf8("通道 1：0.00000V"),
+                              QString::fromUtf8("通道 2：-5.16000V（满量程）"),
+                              QString::fromUtf8("通道 3：5.16000V（超出范围）")}));
+
+        driver.fillSamples = nullptr;
+        oneMoreTick(x, driver);
+        QCOMPARE(x.Picture1->notice(), QString());
+        QCOMPARE(x.Picture1->readout().value(3), QString::fromUtf8("通道 2：0.00000V"));
     }
 
 #ifdef XSCALE_SIM_DIR

@@ -1,13 +1,17 @@
 // The cursor's readout over the plot, by pointer and by keyboard, and the statistics a channel box's
 // tooltip shows.
 
-#include "WindowTests.h"
+#include "StateRecords.h"
 #include "WindowTestMain.h"
+#include "WindowTests.h"
+#include "acquisition/Tick.h"
+#include "display/ChannelAverages.h"
 #include "display/ChannelColours.h"
 #include "ui/PlotReadout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 using namespace xscale;
@@ -32,7 +36,7 @@ private slots:
     // of its colour, over the picture and not in it; the cursor's column keeps the lines that cross it.
     void pointingAtThePlotReadsEachChannelInItsColour() {
         RecordingDriver driver;
-        driver.fillSamples = constantsPerChannel(4, {1048576, -4194304, 1 << 23, 0});
+        driver.fillSamples = constantsPerChannel(4, {1048576, -4194304, 3 << 21, 0});
         Window w(driver);
         ui::XScale& x = w.window;
         showOneBlock(x, driver);
@@ -46,7 +50,7 @@ private slots:
         const QStringList readout = plot->readout();
         QCOMPARE(readout.mid(1),
                  (QStringList{QString::fromUtf8("通道 0：0.64500V"), QString::fromUtf8("通道 1：-2.58000V"),
-                              QString::fromUtf8("通道 2：5.16000V"), QString::fromUtf8("通道 3：0.00000V")}));
+                              QString::fromUtf8("通道 2：3.87000V"), QString::fromUtf8("通道 3：0.00000V")}));
         // The middle of the column, 1024 samples across the plot's device columns, 32000 a second.
         const double seconds = (column + 0.5) * 1024 / drawn.width() / 32000;
         QVERIFY2(readout[0].startsWith(QString::fromUtf8("时间 %1 s，采样 ").arg(seconds, 0, 'f', 5)),
@@ -92,6 +96,36 @@ private slots:
         QCOMPARE(plot->readout(), QStringList());
         QVERIFY(!description(plot).contains(readout[1]));
         QCOMPARE(onScreen(plot), drawn);
+    }
+
+    // Whichever of a column's lowest and highest value lies at the converter's full scale or past it is
+    // marked, the volts told apart as the tick converted them.
+    void theReadoutMarksValuesAtAndPastFullScale() {
+        constexpr int32_t kLow = -(1 << 23);
+        constexpr int32_t kHigh = (1 << 23) - 1;
+        constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+        const int32_t raw[2][4] = {{0, kLow, kHigh + 1, -kMax}, {kHigh, 0, kMax, kHigh - 1}};
+        acquisition::AcquisitionState state = fakes::makeState(4, 8);
+        state.FullScaleVolts = acquisition::kFullScaleVolts;
+        for (int k = 0; k < 2; ++k) {
+            std::copy_n(raw[k], 4, state.RawSamples.begin() + 256 + 4 * k);
+        }
+        acquisition::convertBlock(state);
+        ui::PlotReadout readout;
+        readout.read(display::PlotCoordinates{0.0, 5.0, 2.0, -5.0}, 1,
+                     display::ChannelBlock{state.Volts.data(), 4, 2}, display::kStandardColours.data(), 0, 0);
+        const auto shown = [&state](int i) {
+            return QString::fromStdString(display::formatVolts(state.Volts[static_cast<std::size_t>(i)]));
+        };
+        const QString fullScale = QString::fromUtf8("（满量程）");
+        const QString beyond = QString::fromUtf8("（超出范围）");
+        const QString to = QString::fromUtf8(" … ");
+        QCOMPARE(readout.lines().mid(1),
+                 (QStringList{QString::fromUtf8("通道 0：") + shown(0) + to + shown(4) + fullScale,
+                              QString::fromUtf8("通道 1：") + shown(1) + fullScale + to + shown(5),
+                              QString::fromUtf8("通道 2：") + shown(2) + beyond + to + shown(6) + beyond,
+                              QString::fromUtf8("通道 3：") + shown(3) + beyond + to + shown(7)}));
+        QCOMPARE(shown(7), QStringLiteral("5.16000V")); // a step below full scale, not marked
     }
 
     // A sine's crest reads as its peak; with the pointer still, each tick's block is read anew.
