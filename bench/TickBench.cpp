@@ -127,7 +127,7 @@ BENCHMARK(BM_MarkNotDelivered)->Unit(benchmark::kMicrosecond);
 
 // One tick as the window runs it, less the screen: the driver's calls and the conversion, the block
 // handed to the plot's state, clearing and drawing the plot, and each channel's mean as its box shows it.
-void BM_Tick(benchmark::State& bench) {
+void tick(benchmark::State& bench, bool triggered) {
     const auto channels = static_cast<int32_t>(bench.range(0));
     const auto state = stateWithBlock(channels, static_cast<int32_t>(bench.range(1)));
     InstantDriver driver(std::vector<int32_t>(
@@ -137,9 +137,17 @@ void BM_Tick(benchmark::State& bench) {
     display::WaveformRenderer renderer;
     display::PlotState plot;
     plot.setWhole(display::plotCoordinates(state->SampleCount, channels, state->YRange));
+    if (triggered) {
+        // At the top of the range, which no sample reaches: the search goes through the whole block.
+        display::Trigger trigger;
+        trigger.level = state->YRange;
+        trigger.hysteresis = 0.1;
+        plot.setTrigger(trigger);
+    }
     std::vector<uint32_t> colours(static_cast<std::size_t>(channels), 0xff000000);
     std::string shown[acquisition::kMaxChannels];
     for (auto _ : bench) {
+        state->TriggerSearch = plot.crossingSearch();
         acquisition::acquireBlock(driver, *state);
         plot.takeRead(display::ReadBlock{state->LastRead, channels, acquisition::samplesPerChannel(*state),
                                          colours.data(), display::WallClock::now()},
@@ -157,9 +165,23 @@ void BM_Tick(benchmark::State& bench) {
     }
     bench.SetItemsProcessed(bench.iterations() * state->SampleCount);
 }
+
+void BM_Tick(benchmark::State& bench) {
+    tick(bench, false);
+}
 BENCHMARK(BM_Tick)
     ->ArgNames({"channels", "entries"})
     ->Args({4, 4 * 1024})
+    ->Args({2, kLargestBlock})
+    ->Args({16, kLargestBlock})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same with the trigger on and no crossing in the block, its search's worst case.
+void BM_TickTriggered(benchmark::State& bench) {
+    tick(bench, true);
+}
+BENCHMARK(BM_TickTriggered)
+    ->ArgNames({"channels", "entries"})
     ->Args({2, kLargestBlock})
     ->Args({16, kLargestBlock})
     ->Unit(benchmark::kMicrosecond);

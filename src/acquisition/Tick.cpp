@@ -198,7 +198,7 @@ XSCALE_NOINLINE bool convertRun(const int32_t* raw, double* volts, int32_t sampl
 // cut where the fill begins.
 template <int32_t Channels, bool OneFactor>
 int32_t convertFrames(const int32_t* raw, double* volts, int32_t samples, double fullScale, ChannelSums& sums,
-                      bool toFill) {
+                      bool toFill, CrossingScan* scan) {
     constexpr int32_t kEntries = Channels < 8 ? 8 : Channels;
     constexpr int32_t kFrames = kEntries / Channels;
     constexpr int kVectors = kEntries / 4;
@@ -230,6 +230,9 @@ int32_t convertFrames(const int32_t* raw, double* volts, int32_t samples, double
         inside = convertRun<Channels, OneFactor>(
             groupAt(g), volts + static_cast<std::ptrdiff_t>(g) * kEntries, (cut - g) * kFrames, fullScale,
             sums.perChannel.data(), groupAt(end), aheadGroups * kEntries);
+        if (scan) {
+            scan->feed(volts, cut * kFrames); // the stretch's volts, still at hand
+        }
         if (cut < end) {
             break;
         }
@@ -250,32 +253,42 @@ int32_t convertFrames(const int32_t* raw, double* volts, int32_t samples, double
 
 template <int32_t Channels>
 int32_t convertFrames(const int32_t* raw, double* volts, int32_t samples, double fullScale, ChannelSums& sums,
-                      bool toFill) {
+                      bool toFill, CrossingScan* scan) {
     // The factor is exact unless it falls below the normal doubles.
     const bool oneFactor = fullScale * 0x1p-23 * 0x1p23 == fullScale;
-    return oneFactor ? convertFrames<Channels, true>(raw, volts, samples, fullScale, sums, toFill)
-                     : convertFrames<Channels, false>(raw, volts, samples, fullScale, sums, toFill);
+    return oneFactor ? convertFrames<Channels, true>(raw, volts, samples, fullScale, sums, toFill, scan)
+                     : convertFrames<Channels, false>(raw, volts, samples, fullScale, sums, toFill, scan);
 }
 #endif
 
-// Converts, sums and counts the frames; returns the entries before the first that holds the fill where
-// `toFill`, else all of the frames'.
+// Converts, sums and counts the frames, and with `scan` looks for the trigger's crossing among them;
+// returns the entries before the first that holds the fill where `toFill`, else all of the frames'.
 int32_t convertWithSums(const int32_t* raw, double* volts, int32_t samples, int32_t channels,
-                        double fullScale, ChannelSums& sums, bool toFill) {
+                        double fullScale, ChannelSums& sums, bool toFill, CrossingScan* scan = nullptr) {
+    int32_t converted = 0;
     switch (channels) {
 #if XSCALE_SSE2
     case 2:
-        return convertFrames<2>(raw, volts, samples, fullScale, sums, toFill);
+        converted = convertFrames<2>(raw, volts, samples, fullScale, sums, toFill, scan);
+        break;
     case 4:
-        return convertFrames<4>(raw, volts, samples, fullScale, sums, toFill);
+        converted = convertFrames<4>(raw, volts, samples, fullScale, sums, toFill, scan);
+        break;
     case 8:
-        return convertFrames<8>(raw, volts, samples, fullScale, sums, toFill);
+        converted = convertFrames<8>(raw, volts, samples, fullScale, sums, toFill, scan);
+        break;
     case 16:
-        return convertFrames<16>(raw, volts, samples, fullScale, sums, toFill);
+        converted = convertFrames<16>(raw, volts, samples, fullScale, sums, toFill, scan);
+        break;
 #endif
     default:
-        return convertFrames(raw, volts, samples, channels, fullScale, sums, toFill);
+        converted = convertFrames(raw, volts, samples, channels, fullScale, sums, toFill);
+        break;
     }
+    if (scan && channels > 0) {
+        scan->feed(volts, converted / channels); // the frames after the last stretch, or all of them
+    }
+    return converted;
 }
 
 // The entries that hold the fill, branch-free for the compiler's vector compares.
@@ -318,6 +331,10 @@ std::optional<int32_t> readBlockFromDevice(driver::DriverApi& driver, Acquisitio
 // summed and counted on the way; after it, the fill is only counted. With no sample, Volts and VoltSums
 // keep the last block's.
 BlockArrival takeDelivered(AcquisitionState& state, int32_t requested, int32_t result) {
+    std::optional<CrossingScan> scan;
+    if (state.TriggerSearch) {
+        scan.emplace(*state.TriggerSearch, state.ChannelCount, samplesPerChannel(state));
+    }
     BlockArrival read;
     read.requested = requested;
     read.result = result;
@@ -329,7 +346,7 @@ BlockArrival takeDelivered(AcquisitionState& state, int32_t requested, int32_t r
     if (came == leadIn) {
         const int32_t blockEnd = leadIn + blockSamples * state.ChannelCount;
         came += convertWithSums(entries + leadIn, state.Volts.data(), blockSamples, state.ChannelCount,
-                                state.FullScaleVolts, sums, true);
+                                state.FullScaleVolts, sums, true, scan ? &*scan : nullptr);
         if (came == blockEnd) {
             came =
                 static_cast<int32_t>(std::find(entries + came, entries + requested, kNotDelivered) - entries);
@@ -344,6 +361,7 @@ BlockArrival takeDelivered(AcquisitionState& state, int32_t requested, int32_t r
                                                           : Arrival::None;
     if (read.arrival != Arrival::None) {
         sums.samples = state.ChannelCount <= kMaxChannels ? read.samplesPerChannel : 0;
+        sums.crossing = scan ? scan->found(read.samplesPerChannel) : std::nullopt;
         state.VoltSums = sums;
     }
     return read;
@@ -364,10 +382,6 @@ DeviceOutcome acquireBlock(driver::DriverApi& driver, AcquisitionState& state) {
     }
     state.FullScaleVolts = kFullScaleVolts;
     state.LastRead = takeDelivered(state, requested, *result);
-    if (state.TriggerSearch && state.LastRead.arrival != Arrival::None) {
-        state.VoltSums.crossing =
-            findCrossing(state.Volts.data(), state.ChannelCount, state.VoltSums.samples, *state.TriggerSearch);
-    }
     return DeviceOutcome::Done;
 }
 

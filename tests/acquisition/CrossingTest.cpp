@@ -3,11 +3,18 @@
 
 #include "acquisition/Crossing.h"
 
+#include "RecordingDriver.h"
+#include "StateRecords.h"
+#include "TestValues.h"
+#include "acquisition/Tick.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace xscale::acquisition {
@@ -104,6 +111,84 @@ TEST(CrossingSearch, PlacesTheInstantWhereTheSignalCrosses) {
         // The first rising crossing of the middle at or after sample 5.
         double expected = std::ceil((5 + phase) / kPeriod) * kPeriod - phase;
         EXPECT_LT(std::abs(*found - expected) * kColumnsPerSample, 0.01) << "block " << block;
+    }
+}
+
+} // namespace
+} // namespace xscale::acquisition
+
+namespace xscale::acquisition {
+namespace {
+
+// The conversion's own search, fed a stretch at a time in chunks of any size, finds what the plain one
+// does, on signals that arm and cross often, each edge, any hysteresis and room for the view.
+TEST(CrossingScan, FindsWhatThePlainSearchFinds) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t channels = std::uniform_int_distribution<int32_t>(1, 16)(random);
+        const int32_t samples = std::uniform_int_distribution<int32_t>(0, 400)(random);
+        std::vector<double> volts(static_cast<std::size_t>(channels * samples));
+        std::normal_distribution<double> step(0.0, 0.6);
+        double v = 0;
+        for (double& x : volts) {
+            v = std::clamp(v + step(random), -3.0, 3.0);
+            x = random() % 9 == 0 ? std::round(v) : v; // now and then exactly at a level
+        }
+        CrossingSearch search;
+        search.channel =
+            static_cast<int32_t>(random() % static_cast<unsigned>(channels + 1)) - (round % 50 == 0);
+        search.level = std::round(std::uniform_real_distribution<double>(-2, 2)(random) * 2) / 2;
+        search.hysteresis = std::uniform_real_distribution<double>(0, 1)(random) * (round % 3);
+        search.edge = static_cast<TriggerEdge>(round % 3);
+        search.viewWidth = std::uniform_real_distribution<double>(0.5, std::max(1.0, samples / 2.0))(random);
+        search.position = std::uniform_real_distribution<double>(0, 1)(random);
+        const int32_t came = samples - static_cast<int32_t>(random() % 3 == 0 ? random() % (samples + 1) : 0);
+        const std::optional<double> plain = findCrossing(volts.data(), channels, came, search);
+        CrossingScan scan(search, channels, samples);
+        for (int32_t fed = 0; fed < came;) {
+            fed = std::min(came, fed + 1 + static_cast<int32_t>(random() % 97));
+            scan.feed(volts.data(), fed);
+        }
+        EXPECT_EQ(scan.found(came), plain);
+    }
+}
+
+} // namespace
+} // namespace xscale::acquisition
+
+namespace xscale::acquisition {
+namespace {
+
+// A tick with the trigger's search finds, on its way through the block, what the plain search finds in
+// the volts it leaves: every channel count, the search on the last channel, blocks cut by a gap.
+TEST(TickWithTheTrigger, FindsTheCrossingOnItsWayThroughTheBlock) {
+    std::mt19937 random(5);
+    for (const int32_t channels : {2, 4, 8, 16, 3}) {
+        for (const int32_t delivered : {-1, 3000, 40000}) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(delivered));
+            AcquisitionState state = fakes::makeState(channels, channels * 4096);
+            fakes::RecordingDriver driver;
+            // A sine of 300 samples a period under noise, at another phase on each channel and each read.
+            driver.fillSamples = [&](int32_t* samples, int32_t count) {
+                std::normal_distribution<double> noise(0.0, 0.02);
+                const double phase = std::uniform_real_distribution<double>(0, 300)(random);
+                const int32_t written = delivered < 0 ? count : std::min(count, delivered);
+                for (int32_t i = 0; i < written; ++i) {
+                    const double k = i / channels + phase + 41.0 * (i % channels);
+                    samples[i] =
+                        fakes::rawFromVolts(2.0 * std::sin(2 * std::numbers::pi * k / 300) + noise(random));
+                }
+            };
+            for (const TriggerEdge edge : {TriggerEdge::Rising, TriggerEdge::Falling, TriggerEdge::Either}) {
+                state.TriggerSearch = CrossingSearch{channels - 1, 0.3, 0.05, edge, 700, 0.25};
+                ASSERT_EQ(acquireBlock(driver, state), DeviceOutcome::Done);
+                const std::optional<double> plain = findCrossing(
+                    state.Volts.data(), channels, state.LastRead.samplesPerChannel, *state.TriggerSearch);
+                EXPECT_EQ(state.VoltSums.crossing, plain);
+                EXPECT_TRUE(plain || delivered == 3000) << "the walk crosses 0.3 V within the block";
+            }
+        }
     }
 }
 
