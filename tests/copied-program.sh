@@ -78,7 +78,10 @@ step() {
     : >"$scratch/step.log"
 }
 failed_step() {
-    echo "copied-program: $name: failed while $doing: \"$1\" ended with status $2"
+    # Once, from the script itself: not again from a command substitution or compound command it is in.
+    [ "$BASH_SUBSHELL" -eq 0 ] && [ -z "${step_failed:-}" ] || return 0
+    step_failed=yes
+    echo "copied-program: $name: failed while $doing: \"${1%%$'\n'*}\" ended with status $2"
     [ ! -s "$scratch/step.log" ] || { echo "it printed:"; tail -n 40 "$scratch/step.log"; }
 }
 # The point X Y of the window's client area, in logical pixels, as the display has it.
