@@ -38,6 +38,7 @@
 | held-zoomed-panned-resumed   | all     | copy         | beside logging        | -                                 | 100 % | window         | -
 | longest-information-text     | all     | copy         | beside sim            | QZT_SIM_TEXT=fill                 | 100 % | window         | -
 | tallest-information-text     | all     | copy         | beside sim            | QZT_SIM_TEXT=lines                | 100 % | window         | -
+| framed-once-shown            | linux   | copy         | beside sim            | QZT_SIM_TEXT=lines                | 100 % | window         | -
 | user-information             | all     | copy         | beside sim            | -                                 | 100 % | window         | -
 | tooltips                     | all     | copy         | beside sim            | -                                 | 100 % | window         | -
 | on-a-nehalem                 | linux   | qemu-Nehalem | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | 100 % | no-hardware    | 2
@@ -115,10 +116,15 @@ linux)
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     }
-    # With no window manager to frame it, the X window is the whole of it.
+    # The X window and the frame that _NET_FRAME_EXTENTS (left, right, top, bottom) puts around it: with
+    # no window manager, none, unless a case plays one.
     whole_rectangles() {
-        xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-            /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, x + w, y + h }'
+        local frame
+        frame=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
+        xwininfo -id "$1" | awk -v frame="${frame:-0,0,0,0}" '
+            /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+            /Width:/ { w = $2 } /Height:/ { h = $2 }
+            END { split(frame, f, ","); print x - f[1], y - f[3], x + w + f[2], y + h + f[4] }'
     }
     available_area() {
         xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print 0, 0, d[1], d[2] }'
@@ -432,20 +438,40 @@ case_tallest_information_text() {
         [ "$(tail -n 1 <<<"$text")" = "Line 150" ] || fail "the box's text was not the whole information: $text"
 }
 
+# A window manager frames a box once it is up, giving the frame's size in _NET_FRAME_EXTENTS, and moves
+# it: the case plays one, with Wine's frame of 4, 4, 23 and 4 pixels around the box of 150 lines and a move
+# to 300, 5. The box fits itself and its frame to the screen again.
+case_framed_once_shown() {
+    xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_FRAME_EXTENTS
+    boxed_text 56 frame_as_a_window_manager_would || return
+    [ "$(wc -l <<<"$text")" = 150 ] || fail "the box's text was not the whole information: $text"
+}
+frame_as_a_window_manager_would() {
+    local end=$((SECONDS + deadline_seconds)) top
+    xprop -id "$1" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS 4,4,23,4
+    xdotool windowmove --sync "$1" 300 5 >/dev/null 2>&1
+    # Put there, its frame runs off the top: until the program has placed it again.
+    while read -r _ top _ < <(whole_rectangles "$1") && [ "$top" -lt 0 ] && [ "$SECONDS" -lt "$end" ]; do
+        sleep 0.2
+    done
+}
+
 # "自定义信息" (at 112, 352, 97 x 25) hands the device the user's text and shows what it answers.
 case_user_information() {
     boxed_text 160 || return
     [ "$text" = "Thie is a VB test." ] || fail "the box said: $text"
 }
 
-# Clicks the button whose middle is at $1, 364 and looks at the box it shows over the window: a dialog
-# captioned XScale, lying wholly on the screen's available area with its frame, which copies its caption
-# and its text and closes with Enter, the program going on. Sets text to the box's text.
+# Clicks the button whose middle is at $1, 364 and looks at the box it shows over the window (once $2, if
+# given, has been run on it): a dialog captioned XScale, lying wholly on the screen's available area with
+# its frame, which copies its caption and its text and closes with Enter, the program going on. Sets text
+# to the box's text.
 boxed_text() {
     local box caption copied end
     text=
     xdotool mousemove --window "$window" $(point "$1" 364) click 1 >/dev/null 2>&1
     box=$(dialog_window) || { fail "no box over the window"; return 1; }
+    [ -z "${2:-}" ] || "$2" "$box"
     caption=$(xprop -id "$box" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
     echo "the box's caption: \"$caption\""
     [ "$caption" = XScale ] || fail "the box's caption is \"$caption\", not XScale"
