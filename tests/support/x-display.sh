@@ -49,7 +49,7 @@ answer_box_until_ended() {
 }
 
 # Echoes the first shown window whose name matches $1, waiting for it; fails if the program ends first.
-# Only a shown one: Qt names its unmapped client leader, and each tooltip, after the application.
+# Only a shown one: Qt names its client leader, which is never shown, after the application.
 window_named() {
     local end=$((SECONDS + deadline_seconds)) window
     while [ "$SECONDS" -lt "$end" ]; do
