@@ -26,7 +26,7 @@ source tests/support/x-display.sh
 
 scratch=$(mktemp -d)
 xvfb_pid=
-trap 'wineserver -k 2>/dev/null || true; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+trap 'set +eE; trap - ERR; wineserver -k 2>/dev/null; [ -z "$xvfb_pid" ] || { kill "$xvfb_pid"; wait "$xvfb_pid"; } 2>/dev/null
     rm -rf "$scratch"' EXIT
 # The step under way; what its commands print is kept in $scratch/step.log. Until the checks, a command
 # that fails ends the test, naming its step.

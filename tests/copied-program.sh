@@ -190,9 +190,12 @@ start() {
 }
 
 cleanup() {
+    # Whatever ended the case, set-up included, everything it started goes.
+    set +eE
+    trap - ERR
     [ -z "$pid" ] || end_program
     [ "$platform" != windows ] || wineserver -k 2>/dev/null
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+    [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
     rm -rf "$scratch"
 }
 trap cleanup EXIT
