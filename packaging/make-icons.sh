@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the program's icon from xscale.svg at every size it is shown at, into this folder:
-#   xscale-<size>.png  16, 24, 32 and 48 (Windows' small and large icons, Explorer's views), 128 and 256
-#                      (the Linux desktop's icon theme, Explorer's largest views);
+#   xscale-<size>.png  16, 24, 32 and 48 (Windows' small and large icons, Explorer's views), 64 (the
+#                      large icon at 200 %), 128 and 256 (the Linux desktop's icon theme, Explorer's
+#                      largest views);
 #   xscale.ico         16, 24, 32, 48 and 256 in one file, for the Windows program's resources.
 # Run by hand after changing the SVG; its output is committed, so that building XScale (with MinGW-w64
 # here, or with MSVC on Windows) needs no SVG renderer.
@@ -17,7 +18,7 @@ trap 'rm -f "$small"' EXIT
 sed -e 's/stroke-width="10"/stroke-width="22"/' -e 's/stroke-width="8"/stroke-width="20"/' \
     -e 's/<g stroke="#4d7fa6" stroke-width="2">/<g stroke="none">/' xscale.svg >"$small"
 
-for size in 16 24 32 48 128 256; do
+for size in 16 24 32 48 64 128 256; do
     source=xscale.svg
     [ "$size" -gt 24 ] || source=$small
     rsvg-convert --width "$size" --height "$size" "$source" --output "xscale-$size.png"

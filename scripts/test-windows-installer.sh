@@ -10,9 +10,10 @@
 #   4. the first package over the higher version: refused, in Chinese, and the higher version left alone;
 #   5. removed: every file, folder, shortcut and "Apps" entry it made is gone, and no file is left in the
 #      prefix that was not there before the first install.
-# The package of the higher version is built here from the same folder (scripts/lib/msi.sh).
+# The package of the higher version is built here from the same folder (scripts/lib/msi.sh). Each step
+# says what it was doing when it fails, and quotes what Wine and msiexec printed in it.
 #   scripts/test-windows-installer.sh <zip>
-set -euo pipefail
+set -eEuo pipefail
 zip=$(realpath "$1")
 cd "$(dirname "$0")/.."
 out=$(dirname "$zip")
@@ -25,17 +26,38 @@ source tests/support/x-display.sh
 
 scratch=$(mktemp -d)
 xvfb_pid=
-trap 'wineserver -k 2>/dev/null || true; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+trap 'set +eE; trap - ERR; wineserver -k 2>/dev/null; [ -z "$xvfb_pid" ] || { kill "$xvfb_pid"; wait "$xvfb_pid"; } 2>/dev/null
     rm -rf "$scratch"' EXIT
-start_private_display
+# The step under way; what its commands print is kept in $scratch/step.log. Until the checks, a command
+# that fails ends the test, naming its step.
+step() {
+    doing=$*
+    : >"$scratch/step.log"
+}
+said() {
+    [ ! -s "$scratch/step.log" ] || { echo "it printed:"; tail -n 40 "$scratch/step.log"; }
+}
+failed_step() {
+    # Once, from the script itself: not again from a command substitution or compound command it is in.
+    [ "$BASH_SUBSHELL" -eq 0 ] && [ -z "${step_failed:-}" ] || return 0
+    step_failed=yes
+    echo "installer: failed while $doing: \"${1%%$'\n'*}\" ended with status $2"
+    said
+}
+trap 'failed_step "$BASH_COMMAND" "$?"' ERR
+step "starting the X display"
+start_private_display 2>"$scratch/step.log"
 deadline_seconds=90
+step "making a fresh Wine prefix"
 rm -rf "$out/wineprefix-installer"
 export WINEPREFIX=$out/wineprefix-installer XSCALE_WINE_DISPLAY=$DISPLAY XSCALE_WINE_LOCALE=C.UTF-8
-source tests/support/wine-environment.sh
+source tests/support/wine-environment.sh 2>"$scratch/step.log"
 newer_version=$((${version%%.*} + 1)).0.0
 newer=$scratch/${name/$version/$newer_version}.msi
-build_msi "$out/stage/$name" "$newer_version" "$out/build" "$newer"
-set +e
+step "making the package of version $newer_version"
+build_msi "$out/stage/$name" "$newer_version" "$out/build" "$newer" >"$scratch/step.log" 2>&1
+trap - ERR
+set +eE
 
 # check STATUS DESCRIPTION: one step's outcome (0 passed).
 passed=0
@@ -47,6 +69,7 @@ check() {
     else
         failures=$((failures + 1))
         echo "FAILED: $2"
+        said
     fi
 }
 
@@ -66,7 +89,7 @@ drive_listing() {
 }
 # msiexec's exit code, once it and the processes it started have ended.
 msiexec_status() {
-    wine msiexec "$@" >>"$scratch/msiexec.log" 2>&1
+    wine msiexec "$@" >>"$scratch/step.log" 2>&1
     local status=$?
     wineserver -w
     return $status
@@ -83,6 +106,7 @@ apps_value() {
 before=$(drive_listing)
 
 # 1. Installed.
+step "installing $msi"
 msiexec_status /i "$(winepath -w "$msi")" /qn
 status=$?
 ok=1
@@ -104,8 +128,9 @@ publisher=$(apps_value "$code" Publisher)
 check $? "installed (status $status): Program Files (x86)\\XScale, the Start menu, Apps: $shown_version by $publisher"
 
 # 2. Started from the installed folder beside the simulated device, which a user would copy there.
+step "starting the installed program"
 cp "$installed/simulated-device/QZT Driver _STD.dll" "$installed/"
-wine "C:\\Program Files (x86)\\XScale\\xscale.exe" >>"$scratch/wine.log" 2>&1 &
+wine "C:\\Program Files (x86)\\XScale\\xscale.exe" >>"$scratch/step.log" 2>&1 &
 pid=$!
 ok=1
 end=$((SECONDS + deadline_seconds))
@@ -120,6 +145,7 @@ rm -f "$installed/QZT Driver _STD.dll"
 check $((1 - ok)) "started from the installed folder: the window Form1"
 
 # 3. A higher version over it.
+step "installing $newer over it"
 msiexec_status /i "$(winepath -w "$newer")" /qn
 status=$?
 newer_code=$(property "$newer" ProductCode)
@@ -135,7 +161,8 @@ check $? "$newer_version over $version (status $status): Apps shows ${shown_vers
 # the box's is read from Wine's trace of the message box (its non-ASCII characters as \XXXX); Enter
 # answers it.
 refusal="已安装更新版本的 XScale。请先卸载它，再安装这个版本。"
-WINEDEBUG=+msgbox wine msiexec /i "$(winepath -w "$msi")" /qb >>"$scratch/msiexec.log" 2>"$scratch/refusal.log" &
+step "installing $msi over $newer"
+WINEDEBUG=+msgbox wine msiexec /i "$(winepath -w "$msi")" /qb >>"$scratch/step.log" 2>"$scratch/refusal.log" &
 pid=$!
 box=$(window_named '^Install Failed$') && timeout 5 xdotool windowfocus --sync "$box" key Return >/dev/null 2>&1
 timeout "$deadline_seconds" tail --pid="$pid" -f /dev/null || kill "$pid" 2>/dev/null
@@ -154,6 +181,7 @@ copies=$(find "$drive" -name xscale.exe | wc -l)
 check $? "$version over $newer_version refused (status $status) in Chinese: Apps shows ${shown_version:-nothing}, $copies xscale.exe"
 
 # 5. Removed.
+step "removing $newer"
 msiexec_status /x "$(winepath -w "$newer")" /qn
 status=$?
 left=$(comm -13 <(echo "$before") <(drive_listing))

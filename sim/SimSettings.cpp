@@ -62,7 +62,12 @@ SimSettings SimSettings::fromEnvironment() {
     } else if (dataIn == "nothing") {
         settings.dataInFault = DataInFault::Nothing;
     }
-    settings.fillTexts = variable("QZT_SIM_TEXT") == "fill";
+    const auto texts = variable("QZT_SIM_TEXT");
+    if (texts == "fill") {
+        settings.texts = TextKind::Fill;
+    } else if (texts == "lines") {
+        settings.texts = TextKind::Lines;
+    }
     return settings;
 }
 

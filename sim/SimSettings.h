@@ -12,6 +12,9 @@ enum class SignalKind { Shapes, Dc };
 // Ways a driver of unknown quality may misbehave, so the program can be shown to survive them.
 enum class DescriptorFault { None, NoNul, BadBytes, Short };
 enum class DataInFault { None, Error, Short, Extremes, Slow, Nothing };
+// Usual texts; every text call writing all of its length bytes with no NUL; or an information text of
+// many short lines, taller than a screen.
+enum class TextKind { Usual, Fill, Lines };
 
 struct SimSettings {
     int channels = 4;
@@ -24,8 +27,7 @@ struct SimSettings {
     SignalKind signal = SignalKind::Shapes;
     DescriptorFault descriptorFault = DescriptorFault::None;
     DataInFault dataInFault = DataInFault::None;
-    // Every text call writes all of its length bytes, with no NUL.
-    bool fillTexts = false;
+    TextKind texts = TextKind::Usual;
 
     static SimSettings fromEnvironment();
 };

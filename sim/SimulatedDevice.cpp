@@ -104,7 +104,7 @@ std::string SimulatedDevice::descriptor() const {
 bool SimulatedDevice::descriptorFillsBuffer() const {
     // A descriptor fault of its own decides over QZT_SIM_TEXT.
     return settings_.descriptorFault == DescriptorFault::NoNul ||
-           (settings_.descriptorFault == DescriptorFault::None && settings_.fillTexts);
+           (settings_.descriptorFault == DescriptorFault::None && textsFillBuffer());
 }
 
 std::string SimulatedDevice::information() const {
@@ -120,6 +120,13 @@ std::string SimulatedDevice::information() const {
     std::string text;
     for (const std::string& line : lines) {
         text += text.empty() ? line : "\r\n" + line;
+    }
+    // Short numbered lines after the usual ones, kManyInformationLines in all: taller than any screen,
+    // and well within the 2048 characters the program reads.
+    if (settings_.texts == TextKind::Lines) {
+        for (int line = static_cast<int>(std::size(lines)) + 1; line <= kManyInformationLines; ++line) {
+            text += "\r\nLine " + std::to_string(line);
+        }
     }
     return text;
 }

@@ -28,6 +28,8 @@ inline constexpr int32_t kDeviceId = 0x515A;
 // What each open starts with, until QZT_Configure and QZT_TimeOut say otherwise.
 inline constexpr int32_t kDefaultSampleRate = 32000;
 inline constexpr std::chrono::milliseconds kDefaultTimeOut{5000};
+// The lines of the information text with QZT_SIM_TEXT=lines.
+inline constexpr int kManyInformationLines = 150;
 
 class SimulatedDevice {
 public:
@@ -50,7 +52,7 @@ public:
     std::string descriptor() const;
     // Whether a text is written over all of its length bytes with no NUL, instead of cut and ended.
     bool descriptorFillsBuffer() const;
-    bool textsFillBuffer() const { return settings_.fillTexts; }
+    bool textsFillBuffer() const { return settings_.texts == TextKind::Fill; }
     std::string information() const;
     void setUserInformation(std::string text);
     // What a filling device writes back over the user's text.

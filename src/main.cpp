@@ -14,6 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("xscale"));
     QApplication::setWindowIcon(xscale::ui::programIcon());
     xscale::ui::useChineseInterfaceFont();
+    xscale::ui::useReadableToolTips();
     xscale::ui::installPlotAccessibility();
 
     xscale::driver::DriverLibrary driver(xscale::driver::executableDirectory());

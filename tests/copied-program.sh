@@ -5,7 +5,7 @@
 # Ctrl+A Ctrl+C in a text box). One table of cases serves the Linux program and the 32-bit xscale.exe,
 # unpacked from its zip and run under Wine; CTest makes each case a test (tests/CMakeLists.txt).
 #   copied-program.sh CASE linux <xscale> <simulated device> <folder of the test drivers>
-#   copied-program.sh CASE windows <zip> <folder of the test drivers>
+#   copied-program.sh CASE windows <zip> <folder of the test drivers> <window-rectangles.exe>
 #
 # The libraries: sim, the simulated device (on Windows the zip's own); logging, the test driver, which
 # logs each call to $XSCALE_TEST_DRIVER_LOG and makes $XSCALE_TEST_DRIVER_LOADED when it is loaded, and
@@ -13,27 +13,36 @@
 # other width; lacking-import, one that needs a library no folder holds. The program is a copy, the
 # program relinked from the Windows relinking kit, a copy run as an older or a newer processor through
 # qemu-user (qemu-<its model>: AVX2 code where every processor goes would end the run on a Nehalem), or
-# none, for a case that reads the file itself. A case shows the window "Form1" (and the test ends the program, unless a status is given),
-# or a box "XScale", which is answered, and then ends with its status; Windows copies a message box's text
-# with Ctrl+C, so there the box's text is held to the case's too. What else a case checks is in its
-# function below, run while the window is up, or once a box has been answered and the program has ended.
+# none, for a case that reads the file itself. It runs at a scale of 100 % on a screen of 1280 x 800, or
+# at 200 % on one of 2560 x 1600 (QT_SCALE_FACTOR on Linux; under Wine, as Windows sets it, 192 dots per
+# inch in the prefix's registry). A case shows the window "Form1" (and the test ends the program, unless
+# a status is given), or a box captioned "XScale", which is answered, and then ends with its status; the
+# box copies its caption and text with Ctrl+C as Windows' message boxes do, and is held to the case's.
+# What else a case checks is in its function below, run while the window is up, or once a box has been
+# answered and the program has ended. Until the program has started, the case stops at the first command
+# that fails, naming the step and the command, with what that printed.
 : <<'CASES'
-| case                         | runs on | program      | library               | settings                          | shows          | status
-| resources                    | windows | -            | none                  | -                                 | -              | -
-| window                       | all     | copy         | beside sim            | -                                 | window         | -
-| probe                        | all     | copy         | beside logging        | -                                 | window         | -
-| no-device                    | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_OPEN=-1        | no-hardware    | 2
-| no-library                   | all     | copy         | none                  | -                                 | missing        | 1
-| library-in-working-directory | all     | copy         | working-dir logging   | -                                 | missing        | 1
-| library-of-the-other-width   | windows | copy         | beside other-width    | -                                 | other-width    | 1
-| library-lacking-an-import    | windows | copy         | beside lacking-import | -                                 | lacking-import | 1
-| relinked                     | windows | relinked     | beside sim            | -                                 | window         | -
-| closed-during-a-long-read    | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | window         | 0
-| closed-then-clicked          | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | window         | 0
-| held-zoomed-panned-resumed   | all     | copy         | beside logging        | -                                 | window         | -
-| longest-information-text     | windows | copy         | beside sim            | QZT_SIM_TEXT=fill                 | window         | -
-| on-a-nehalem                 | linux   | qemu-Nehalem | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | no-hardware    | 2
-| on-a-haswell                 | linux   | qemu-Haswell | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | no-hardware    | 2
+| case                         | runs on | program      | library               | settings                          | scale | shows          | status
+| resources                    | windows | -            | none                  | -                                 | 100 % | -              | -
+| window                       | all     | copy         | beside sim            | -                                 | 100 % | window         | -
+| window-at-200-percent        | all     | copy         | beside sim            | -                                 | 200 % | window         | -
+| probe                        | all     | copy         | beside logging        | -                                 | 100 % | window         | -
+| no-device                    | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_OPEN=-1        | 100 % | no-hardware    | 2
+| no-library                   | all     | copy         | none                  | -                                 | 100 % | missing        | 1
+| library-in-working-directory | all     | copy         | working-dir logging   | -                                 | 100 % | missing        | 1
+| library-of-the-other-width   | windows | copy         | beside other-width    | -                                 | 100 % | other-width    | 1
+| library-lacking-an-import    | windows | copy         | beside lacking-import | -                                 | 100 % | lacking-import | 1
+| relinked                     | windows | relinked     | beside sim            | -                                 | 100 % | window         | -
+| closed-during-a-long-read    | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | 100 % | window         | 0
+| closed-then-clicked          | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | 100 % | window         | 0
+| held-zoomed-panned-resumed   | all     | copy         | beside logging        | -                                 | 100 % | window         | -
+| longest-information-text     | all     | copy         | beside sim            | QZT_SIM_TEXT=fill                 | 100 % | window         | -
+| tallest-information-text     | all     | copy         | beside sim            | QZT_SIM_TEXT=lines                | 100 % | window         | -
+| framed-once-shown            | linux   | copy         | beside sim            | QZT_SIM_TEXT=lines                | 100 % | window         | -
+| user-information             | all     | copy         | beside sim            | -                                 | 100 % | window         | -
+| tooltips                     | all     | copy         | beside sim            | -                                 | 100 % | window         | -
+| on-a-nehalem                 | linux   | qemu-Nehalem | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | 100 % | no-hardware    | 2
+| on-a-haswell                 | linux   | qemu-Haswell | beside sim            | QZT_SIM_UNPLUG_AFTER=100          | 100 % | no-hardware    | 2
 CASES
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,11 +50,14 @@ name=$1
 platform=$2
 row=$(grep -E "^\| $name +\|" "$0" | head -n 1)
 [ -n "$row" ] || { echo "copied-program: no case $name" >&2; exit 2; }
-IFS='|' read -r _ _ _ program library settings shows expected_status <<<"$row"
+IFS='|' read -r _ _ _ program library settings scale shows expected_status <<<"$row"
 read -r program <<<"$program"
 read -r placement library <<<"$library"
 read -r -a settings <<<"$settings"
 [ "${settings[0]}" != - ] || settings=()
+read -r scale _ <<<"$scale"
+# Logical pixels to the display's.
+ratio=$((scale / 100))
 read -r shows <<<"$shows"
 read -r expected_status <<<"$expected_status"
 
@@ -59,14 +71,32 @@ fail() {
     echo "FAILED: $*"
     failures=$((failures + 1))
 }
+# The step the case is setting up, named when a command of it fails; what its commands print is kept in
+# $scratch/step.log.
+doing="reading the case"
+step() {
+    doing=$*
+    : >"$scratch/step.log"
+}
+failed_step() {
+    # Once, from the script itself: not again from a command substitution or compound command it is in.
+    [ "$BASH_SUBSHELL" -eq 0 ] && [ -z "${step_failed:-}" ] || return 0
+    step_failed=yes
+    echo "copied-program: $name: failed while $doing: \"${1%%$'\n'*}\" ended with status $2"
+    [ ! -s "$scratch/step.log" ] || { echo "it printed:"; tail -n 40 "$scratch/step.log"; }
+}
+# The point X Y of the window's client area, in logical pixels, as the display has it.
+point() {
+    echo "$(($1 * ratio)) $(($2 * ratio))"
+}
 
 case $platform in
 linux)
     built_program=$3 sim=$4 drivers=$5
     driver_file="QZT Driver _STD.so"
-    box_copies=no
     # On the X display, whatever platform the rest of the suite runs offscreen on.
     export QT_QPA_PLATFORM=xcb
+    [ "$ratio" = 1 ] || settings+=("QT_SCALE_FACTOR=$ratio")
     # A fresh folder with a copy of the program; echoes the folder.
     copy_program() {
         mkdir -p "$scratch/program"
@@ -86,14 +116,26 @@ linux)
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     }
+    # The X window and the frame that _NET_FRAME_EXTENTS (left, right, top, bottom) puts around it: with
+    # no window manager, none, unless a case plays one.
+    whole_rectangles() {
+        local frame
+        frame=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
+        xwininfo -id "$1" | awk -v frame="${frame:-0,0,0,0}" '
+            /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+            /Width:/ { w = $2 } /Height:/ { h = $2 }
+            END { split(frame, f, ","); print x - f[1], y - f[3], x + w + f[2], y + h + f[4] }'
+    }
+    available_area() {
+        xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print 0, 0, d[1], d[2] }'
+    }
     ;;
 windows)
-    zip=$3 drivers=$4
+    zip=$3 drivers=$4 rectangles=$5
     out=$(dirname "$zip")
     zip_folder=$(basename "$zip" .zip)
     driver_file="QZT Driver _STD.dll"
-    box_copies=yes
-    screenshot=$out/xscale-windows-x86-wine.png
+    [ "$ratio" != 1 ] || screenshot=$out/xscale-windows-x86-wine.png
     # A prefix of the program's own, and a UTF-8 locale for the texts that pass through the clipboard
     # (Wine's environment, tests/support/wine-environment.sh, leaves Qt its own platform for Windows).
     export WINEPREFIX=$out/wineprefix XSCALE_WINE_LOCALE=C.UTF-8
@@ -124,6 +166,14 @@ windows)
         wineserver -k 2>/dev/null
         wait "$pid" 2>/dev/null
     }
+    # The X window is the client area alone: its frame is Wine's, around it, as Windows has the window's
+    # rectangle; each of the program's shown windows captioned XScale, one a line.
+    whole_rectangles() {
+        "${launcher[@]}" "$rectangles" XScale | awk '{ print $2, $3, $4, $5 }'
+    }
+    available_area() {
+        "${launcher[@]}" "$rectangles" XScale | awk '{ print $7, $8, $9, $10; exit }'
+    }
     ;;
 *)
     echo "copied-program: no platform $platform" >&2
@@ -140,9 +190,12 @@ start() {
 }
 
 cleanup() {
+    # Whatever ended the case, set-up included, everything it started goes.
+    set +eE
+    trap - ERR
     [ -z "$pid" ] || end_program
     [ "$platform" != windows ] || wineserver -k 2>/dev/null
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+    [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -153,18 +206,20 @@ calls() {
     [ ! -f "$XSCALE_TEST_DRIVER_LOG" ] || tr -d '\r' <"$XSCALE_TEST_DRIVER_LOG"
 }
 
-# The plot's region of window $1 (at 216, 8, 737 x 369 pixels), as a digest.
+# The plot's region of window $1 (at 216, 8, 737 x 369 logical pixels), as a digest.
 plot_digest() {
-    import -window "$1" -crop 737x369+216+8 +repage ppm:- 2>/dev/null | sha256sum | cut -d' ' -f1
+    import -window "$1" -crop $((737 * ratio))x$((369 * ratio))+$((216 * ratio))+$((8 * ratio)) +repage ppm:- \
+        2>/dev/null | sha256sum | cut -d' ' -f1
 }
 
-# The window's client area, a plot that moves, and a mean such as 0.01234V in each of the first four
-# channel boxes.
+# The window's client area (961 x 386 logical pixels), a plot that moves, and a mean such as 0.01234V in
+# each of the first four channel boxes.
 case_window() {
     local size first second c end mean icons unlike
     sleep 2
     size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-    [ "$size" = 961x386 ] || fail "the client area is $size"
+    echo "the client area: $size"
+    [ "$size" = $((961 * ratio))x$((386 * ratio)) ] || fail "the client area is $size"
     first=$(plot_digest "$window")
     sleep 1
     second=$(plot_digest "$window")
@@ -181,7 +236,7 @@ case_window() {
         end=$((SECONDS + deadline_seconds))
         mean=
         while [ "$SECONDS" -lt "$end" ]; do
-            xdotool mousemove --window "$window" 50 $((20 + 32 * c)) click 1 >/dev/null 2>&1
+            xdotool mousemove --window "$window" $(point 50 $((20 + 32 * c))) click 1 >/dev/null 2>&1
             mean=$(copied_by "$window" "ctrl+a ctrl+c")
             [[ $mean =~ ^-?[0-9]+\.[0-9]{5}V$ ]] && break
             sleep 0.3
@@ -189,6 +244,10 @@ case_window() {
         echo "channel $c: $mean"
         [[ $mean =~ ^-?[0-9]+\.[0-9]{5}V$ ]] || fail "channel $c's box shows \"$mean\""
     done
+}
+
+case_window_at_200_percent() {
+    case_window
 }
 
 # Start-up makes exactly the probe's three calls, of the library beside the program.
@@ -361,30 +420,149 @@ version_string() {
 }
 
 # The information text that fills all 2048 characters, with no line break in its padding: "读取信息"
-# shows a box that lies on the screen, copies the whole text and closes with Enter.
+# (at 8, 352, 97 x 25) shows it whole in a box over the window.
 case_longest_information_text() {
-    local text box left top width height screen_width screen_height information end
-    # The button "读取信息" at 8, 352, 97 x 25.
-    xdotool mousemove --window "$window" 56 364 click 1 >/dev/null 2>&1
-    text=$(box_text)
-    box=$(window_named '^XScale$')
-    read -r left top width height < <(xwininfo -id "$box" |
-        awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 }
-             /Height:/ { h = $2 } END { print x, y, w, h }')
-    read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
-    information=$(echo "$text" | sed -n '4,/^---/p' | sed '$d' | tr -d '\n')
-    timeout 5 xdotool windowfocus --sync "$box" key Return >/dev/null 2>&1
-    end=$((SECONDS + deadline_seconds))
-    while xdotool search --name '^XScale$' >/dev/null 2>&1 && [ "$SECONDS" -lt "$end" ]; do
-        sleep 0.3
-    done
-    echo "a box of ${width:-?} x ${height:-?} at ${left:-?},${top:-?} on ${screen_width:-?} x ${screen_height:-?}, ${#information} characters copied"
-    [ "$((left + width))" -le "$screen_width" ] && [ "$((top + height))" -le "$screen_height" ] &&
-        [ "$left" -ge 0 ] && [ "$top" -ge 0 ] || fail "the box does not lie on the screen"
+    local information
+    boxed_text 56 || return
+    information=$(tr -d '\n' <<<"$text")
+    echo "${#information} characters copied"
     [[ $information == *XXXXXXXXXXXXXXXX ]] && [ "${#information}" -ge 2000 ] ||
         fail "the box's text was not the whole information: $information"
+}
+
+# An information text of 150 short lines, taller than the screen: the box and its frame still lie on the
+# screen, the text scrolling inside it, and it copies every line.
+case_tallest_information_text() {
+    local lines
+    boxed_text 56 || return
+    lines=$(wc -l <<<"$text")
+    echo "$lines lines copied, the last \"$(tail -n 1 <<<"$text")\""
+    [ "$lines" = 150 ] && [ "$(head -n 1 <<<"$text")" = "Model: QZT-DAQ-04 (simulated)" ] &&
+        [ "$(tail -n 1 <<<"$text")" = "Line 150" ] || fail "the box's text was not the whole information: $text"
+}
+
+# A window manager frames a box once it is up, giving the frame's size in _NET_FRAME_EXTENTS, and moves
+# it: the case plays one, with Wine's frame of 4, 4, 23 and 4 pixels around the box of 150 lines and a move
+# to 300, 5. The box fits itself and its frame to the screen again.
+case_framed_once_shown() {
+    xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_FRAME_EXTENTS
+    boxed_text 56 frame_as_a_window_manager_would || return
+    [ "$(wc -l <<<"$text")" = 150 ] || fail "the box's text was not the whole information: $text"
+}
+frame_as_a_window_manager_would() {
+    local end=$((SECONDS + deadline_seconds)) top
+    xprop -id "$1" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS 4,4,23,4
+    xdotool windowmove --sync "$1" 300 5 >/dev/null 2>&1
+    # Put there, its frame runs off the top: until the program has placed it again.
+    while read -r _ top _ < <(whole_rectangles "$1") && [ "$top" -lt 0 ] && [ "$SECONDS" -lt "$end" ]; do
+        sleep 0.2
+    done
+}
+
+# "自定义信息" (at 112, 352, 97 x 25) hands the device the user's text and shows what it answers.
+case_user_information() {
+    boxed_text 160 || return
+    [ "$text" = "Thie is a VB test." ] || fail "the box said: $text"
+}
+
+# Clicks the button whose middle is at $1, 364 and looks at the box it shows over the window (once $2, if
+# given, has been run on it): a dialog captioned XScale, lying wholly on the screen's available area with
+# its frame, which copies its caption and its text and closes with Enter, the program going on. Sets text
+# to the box's text.
+boxed_text() {
+    local box caption copied end
+    text=
+    xdotool mousemove --window "$window" $(point "$1" 364) click 1 >/dev/null 2>&1
+    box=$(dialog_window) || { fail "no box over the window"; return 1; }
+    [ -z "${2:-}" ] || "$2" "$box"
+    caption=$(xprop -id "$box" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
+    echo "the box's caption: \"$caption\""
+    [ "$caption" = XScale ] || fail "the box's caption is \"$caption\", not XScale"
+    on_the_screen "$box"
+    copied=$(box_text "$box")
+    [[ $copied == "$rule"$'\nXScale\n'"$rule"$'\n'* ]] || fail "the box copied: $copied"
+    text=$(sed -n '4,/^---/p' <<<"$copied" | sed '$d')
+    timeout 5 xdotool windowfocus --sync "$box" key Return >/dev/null 2>&1
+    end=$((SECONDS + deadline_seconds))
+    while [ "$SECONDS" -lt "$end" ] && xwininfo -id "$box" 2>/dev/null | grep -q IsViewable; do
+        sleep 0.3
+    done
     [ "$SECONDS" -lt "$end" ] || fail "Enter did not close the box"
     kill -0 "$pid" 2>/dev/null || fail "the program ended"
+}
+
+# Whether box $1 lies wholly on the screen's available area, its frame included.
+on_the_screen() {
+    local area left top right bottom area_left area_top area_right area_bottom shown=0
+    area=$(available_area)
+    read -r area_left area_top area_right area_bottom <<<"$area"
+    while read -r left top right bottom; do
+        shown=$((shown + 1))
+        echo "the box, frame included: $left,$top to $right,$bottom on the screen's $area_left,$area_top to $area_right,$area_bottom"
+        [ "$left" -ge "$area_left" ] && [ "$top" -ge "$area_top" ] && [ "$right" -le "$area_right" ] &&
+            [ "$bottom" -le "$area_bottom" ] || fail "the box does not lie on the screen's available area"
+    done < <(whole_rectangles "$1")
+    [ "$shown" -gt 0 ] && [ -n "$area" ] || fail "no rectangle of the box, or of the screen's available area"
+}
+
+# The program's shown top-level windows, one a line.
+shown_windows() {
+    local id
+    for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ { print $1 }'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+    done
+}
+
+# Echoes the box over the window once it is shown: a dialog, whatever its caption.
+dialog_window() {
+    local end=$((SECONDS + deadline_seconds)) id
+    while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do
+        for id in $(shown_windows); do
+            xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG &&
+                { echo "$id"; return 0; }
+        done
+        sleep 0.3
+    done
+    return 1
+}
+
+# Resting the pointer on channel box 0 (at 8, 8, 97 x 25) brings up its statistics, and on its colour
+# key, the square at its right end, the key's own tooltip: each shows, its text 4.5:1 or more against
+# its background, measured on the tooltip's pixels.
+case_tooltips() {
+    local spot x tip shown
+    sleep 2
+    for spot in "channel box:40" "colour key:96"; do
+        x=${spot#*:}
+        spot=${spot%:*}
+        # Without a window manager the window shows tooltips only while it has the keyboard focus.
+        xdotool mousemove --window "$window" $(point 60 268) >/dev/null 2>&1
+        timeout 5 xdotool windowfocus --sync "$window" >/dev/null 2>&1
+        sleep 1
+        xdotool mousemove --window "$window" $(point "$x" 16) >/dev/null 2>&1
+        tip=$(tooltip_window) || { fail "no tooltip over the $spot"; continue; }
+        # Once it is painted.
+        sleep 0.5
+        shown=$(import -window "$tip" -depth 8 ppm:- 2>/dev/null | "$here/support/text-contrast.py" 3)
+        echo "the $spot's tooltip: $shown"
+        awk '{ exit !($NF >= 4.5) }' <<<"$shown" || fail "the $spot's tooltip is not readable: $shown"
+        [ -z "${screenshot:-}" ] || import -window "$tip" "${screenshot%.png}-tooltip.png" 2>/dev/null
+    done
+}
+
+# Echoes the tooltip once it is shown: a window of the program's beside its window and any dialog.
+tooltip_window() {
+    local end=$((SECONDS + deadline_seconds)) id size
+    while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do
+        for id in $(shown_windows); do
+            [ "$((id))" != "$((window))" ] || continue
+            size=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+            xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
+                { [ "${size% *}" -gt 20 ] && [ "${size#* }" -gt 10 ] && { echo "$id"; return 0; }; }
+        done
+        sleep 0.3
+    done
+    return 1
 }
 
 # A Windows path, as a pattern that matches only itself.
@@ -397,19 +575,20 @@ literally() {
     printf '%s' "$text"
 }
 
-# What the box says, after its caption between rules of dashes.
+# What the box copies: its caption, XScale, between rules of dashes, then what it says.
 rule=---------------------------
 box_says() {
+    box="$rule"$'\nXScale\n'"$rule"$'\n'
     case $shows in
-    no-hardware) box="$rule"$'\nXScale\n'"$rule"$'\n未检测到硬件，请检查设备连接！\n*' ;;
-    missing) box="*$driver_file*" ;;
+    no-hardware) box+=$'未检测到硬件，请检查设备连接！\n*' ;;
+    missing) box+="*$driver_file*" ;;
     other-width)
-        box="$rule"$'\nXScale\n'"$rule"$'\n驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，'
+        box+=$'驱动程序库“QZT Driver _STD.dll”是 64 位的，而这个 XScale 是 32 位的，'
         box+=$'无法加载它。\n请改用设备厂家提供的 32 位驱动程序库，放在程序所在的文件夹（'
         box+="$(literally "$(winepath -w "$folder" 2>/dev/null)")）中替换它。"$'\n---*'
         ;;
     lacking-import)
-        box="$rule"$'\nXScale\n'"$rule"$'\n已找到驱动程序库“QZT Driver _STD.dll”（'
+        box+=$'已找到驱动程序库“QZT Driver _STD.dll”（'
         box+="$(literally "$(winepath -w "$folder/$driver_file" 2>/dev/null)")），"
         box+=$'但它所需的库“xscale-absent.dll”无法加载。\n已查找驱动程序库所在的文件夹、程序所在的文件夹和系统库文件夹。\n'
         box+=$'请安装设备厂家提供的驱动程序或运行库，或把所需的库放在驱动程序库旁边。\n*（错误 126）\n---*'
@@ -424,17 +603,34 @@ if [ "$program" = - ]; then
     exit
 fi
 
-start_private_display || exit 1
+# Set up step by step; the first command to fail ends the case, naming its step.
+set -eE
+shopt -s inherit_errexit
+trap 'failed_step "$BASH_COMMAND" "$?"' ERR
+step "starting the X display"
+start_private_display "$((1280 * ratio))x$((800 * ratio))" 2>"$scratch/step.log"
 export XSCALE_WINE_DISPLAY=$DISPLAY
-folder=$(copy_program)
-box_says
+step "copying the program"
+folder=$(copy_program 2>"$scratch/step.log")
 workdir=$scratch/work
 mkdir -p "$workdir"
+step "copying the library $library"
 case $placement in
-beside) cp "$(library_file "$library")" "$folder/" ;;
-working-dir) cp "$(library_file "$library")" "$workdir/" ;;
+beside) cp "$(library_file "$library")" "$folder/" 2>"$scratch/step.log" ;;
+working-dir) cp "$(library_file "$library")" "$workdir/" 2>"$scratch/step.log" ;;
 esac
+if [ "$platform" = windows ]; then
+    # Every case sets the prefix's dots per inch, so that none runs at another's.
+    step "setting the Wine prefix to $((96 * ratio)) dots per inch (making the prefix first if need be)"
+    "${launcher[@]}" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * ratio)) /f \
+        >"$scratch/step.log" 2>&1
+fi
+step "reading where the program is"
+box_says 2>"$scratch/step.log"
+step "starting the program"
 start "$folder" "$workdir" "${settings[@]}"
+trap - ERR
+set +eE
 
 if [ "$shows" = window ]; then
     if window=$(window_named '^Form1$'); then
@@ -445,13 +641,14 @@ if [ "$shows" = window ]; then
     else
         fail "no window Form1"
     fi
-elif [ "$box_copies" = yes ]; then
-    text=$(box_text)
-    echo "the box: $(echo "$text" | sed -n '4,$p' | tr '\n' ' ')"
-    # shellcheck disable=SC2053
-    [[ $text == $box ]] || fail "the box said: $text"
 else
-    window_named '^XScale$' >/dev/null && echo "the box XScale" || fail "no box XScale"
+    if text=$(box_text); then
+        echo "the box: $(echo "$text" | sed -n '4,$p' | tr '\n' ' ')"
+        # shellcheck disable=SC2053
+        [[ $text == $box ]] || fail "the box said: $text"
+    else
+        fail "no box captioned XScale copied its text"
+    fi
 fi
 
 if [ "$expected_status" = - ]; then

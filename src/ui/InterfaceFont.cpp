@@ -30,4 +30,11 @@ void useChineseInterfaceFont() {
     QApplication::setFont(font);
 }
 
+void useReadableToolTips() {
+    // Windows' style paints a tooltip from the theme, whatever its palette says; it follows a style sheet.
+    qApp->setStyleSheet(qApp->styleSheet() +
+                        QStringLiteral("QToolTip { color: #000000; background-color: #ffffdc;"
+                                       " border: 1px solid #767676; }"));
+}
+
 } // namespace xscale::ui

@@ -13,4 +13,8 @@ QString chineseInterfaceFamily();
 // Makes that family the application's font, at the size the platform chose.
 void useChineseInterfaceFont();
 
+// Makes the tooltips black on light yellow, whatever the system's colours: Windows' style takes them from
+// the system's theme, which under Wine is grey on white (2.1:1).
+void useReadableToolTips();
+
 } // namespace xscale::ui

@@ -28,6 +28,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // The keyboard is with OK, and a button takes Up and Down to move the focus: they are taken
     // before it sees them.
@@ -36,12 +37,16 @@ protected:
 private:
     // Hands the keys that scroll to the text's scroll bar; false for any other key.
     bool scrollText(QKeyEvent* event);
-    void fitTo(const QRect& available, QSize frame);
+    // Fits the box and its frame, as far as it is known, to the screen, and moves it onto it.
+    void place();
+    void fitTo(const QRect& available, const QMargins& frame);
     QSize laidOut(int width) const;
 
     QString text_;
     QTextEdit* shown_;
     QDialogButtonBox* buttons_;
+    QMargins placedFrame_;
+    bool placing_ = false;
 };
 
 TextBox::TextBox(QWidget* parent, const QString& text)
@@ -73,7 +78,7 @@ TextBox::TextBox(QWidget* parent, const QString& text)
 
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen) {
-        fitTo(screen->availableGeometry(), QSize());
+        fitTo(screen->availableGeometry(), QMargins());
     }
     buttons_->button(QDialogButtonBox::Ok)->installEventFilter(this);
     buttons_->button(QDialogButtonBox::Ok)->setFocus();
@@ -94,11 +99,12 @@ QSize TextBox::laidOut(int width) const {
 // As wide as the longest line up to a message box's usual width, wider only if that would still be
 // taller than the screen leaves room for, and scrolling beyond that; `frame` is what the window's frame
 // adds around the box.
-void TextBox::fitTo(const QRect& available, QSize frame) {
+void TextBox::fitTo(const QRect& available, const QMargins& frame) {
     const QMargins margins = layout()->contentsMargins();
-    const int around = frame.width() + margins.left() + margins.right() + 2 * shown_->frameWidth();
+    const int around =
+        frame.left() + frame.right() + margins.left() + margins.right() + 2 * shown_->frameWidth();
     const int tallest =
-        std::max(available.height() - frame.height() - margins.top() - margins.bottom() -
+        std::max(available.height() - frame.top() - frame.bottom() - margins.top() - margins.bottom() -
                      layout()->spacing() - buttons_->sizeHint().height() - 2 * shown_->frameWidth(),
                  fontMetrics().lineSpacing());
     const int scrollBar = shown_->verticalScrollBar()->sizeHint().width();
@@ -118,19 +124,39 @@ void TextBox::fitTo(const QRect& available, QSize frame) {
                          std::min(height, tallest) + 2 * shown_->frameWidth());
 }
 
+void TextBox::place() {
+    const QScreen* screen = this->screen();
+    if (!screen) {
+        return;
+    }
+    placing_ = true;
+    const QRect available = screen->availableGeometry();
+    placedFrame_ = wholeFrameMargins(*this);
+    fitTo(available, placedFrame_);
+    layout()->activate();
+    const QPoint frameAt = keptOnTheScreen(geometry().marginsAdded(placedFrame_), available);
+    setGeometry(QRect(frameAt + QPoint(placedFrame_.left(), placedFrame_.top()), size()));
+    placing_ = false;
+}
+
 void TextBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // The window's frame is known once the box has its window, before it is on the screen: the text
-    // makes room for it, and the box is moved to lie wholly on the screen.
-    if (const QScreen* screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        fitTo(available, frameGeometry().size() - size());
-        layout()->activate();
-        move(keptOnTheScreen(frameGeometry(), available));
-    }
+    // The box has its window, not yet on the screen: the text makes room for the frame known so far.
+    place();
     // A screen reader reads it out as it does a message box.
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+}
+
+bool TextBox::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // A window manager frames and moves the box once it is up: it is fitted and placed again, once for
+    // each frame it is given, so that a box moved by hand stays where it is put.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible() && !placing_ &&
+        wholeFrameMargins(*this) != placedFrame_) {
+        place();
+    }
+    return handled;
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {

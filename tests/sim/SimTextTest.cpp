@@ -286,3 +286,30 @@ TEST_F(SimTextTest, FaultyDescriptorsEndInANulWithinLengthAndCodeNoChannelCount)
         close();
     }
 }
+
+// A text of many short lines, as a screen cannot show whole: the usual lines, then numbered ones, in CR LF
+// lines ending in a NUL well within the program's 2048 characters; the other texts as usual.
+TEST_F(SimTextTest, LinesSettingMakesTheInformationManyShortLinesAndLeavesTheOtherTexts) {
+    open();
+    const std::string usualDescriptor = text(sim.getDeviceDescriptor, 64);
+    const std::string usualInformation = text(sim.getDeviceInformation);
+    close();
+    setenv("QZT_SIM_TEXT", "lines", 1);
+    open();
+    int32_t result = -1;
+    const std::string buffer = bufferAfter(sim.getDeviceInformation, 2048, &result);
+    EXPECT_EQ(result, 0);
+    const std::size_t end = buffer.find('\0');
+    ASSERT_LT(end, 2047u) << "room to spare in the program's buffer";
+    const std::string information = buffer.substr(0, end);
+    EXPECT_TRUE(information.starts_with(usualInformation + "\r\n")) << information;
+    const std::vector<std::string> lines = informationLines();
+    ASSERT_EQ(lines.size(), 150u);
+    EXPECT_EQ(lines[6], "Line 7");
+    EXPECT_EQ(lines.back(), "Line 150");
+    EXPECT_EQ(text(sim.getDeviceDescriptor, 64), usualDescriptor);
+    std::string user("abc\0", 4);
+    ASSERT_EQ(sim.setUserInformation(user.data(), 4, handle_), 0);
+    EXPECT_EQ(user, std::string("abc\0", 4)) << "the device leaves the user's text alone";
+    EXPECT_EQ(informationLines()[5], "User information: abc");
+}

@@ -17,13 +17,27 @@ else
 fi
 
 # A new prefix is made whole before any program runs in it: Wine would otherwise finish making it in the
-# background, under the first programs.
+# background, under the first programs. wineboot ends while the server it started still holds the new
+# registry, so what tells is the prefix once that server has ended, whatever wineboot's status. What Wine
+# said is kept in $WINEPREFIX.log and, for a prefix that is not whole, written to stderr; sourcing this
+# then fails.
 if [ ! -e "$WINEPREFIX/.xscale-ready" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
         flock 9
         if [ ! -e "$WINEPREFIX/.xscale-ready" ]; then
-            wineboot -i >/dev/null 2>&1 && wineserver -w && touch "$WINEPREFIX/.xscale-ready"
+            booted=0
+            wineboot -i >"$WINEPREFIX.log" 2>&1 || booted=$?
+            wineserver -w || :
+            if [ -s "$WINEPREFIX/system.reg" ] && [ -s "$WINEPREFIX/.update-timestamp" ] &&
+                [ -e "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+                touch "$WINEPREFIX/.xscale-ready"
+            else
+                echo "wine-environment: the Wine prefix $WINEPREFIX was not made (wineboot -i ended with status" \
+                    "$booted); Wine said:" >&2
+                cat "$WINEPREFIX.log" >&2
+                exit 1
+            fi
         fi
     ) 9>"$WINEPREFIX.lock"
 fi

@@ -4,7 +4,7 @@
 # Windows' line ends made Unix ones, so that CTest reads GoogleTest's lists.
 #   tests/support/wine.sh <program.exe> [argument...]
 set -uo pipefail
-source "$(dirname "$0")/wine-environment.sh"
+source "$(dirname "$0")/wine-environment.sh" || exit 1
 
 # One server for a whole run of tests, kept for a minute after its last program: one that ends between two
 # tests can refuse the next ("recvmsg: Connection reset by peer"), as 32-bit programs met now and then.

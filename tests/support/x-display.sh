@@ -3,14 +3,16 @@
 # for a number of tries, so a slow start (Wine, or a sanitizer build, on a busy two-core machine) is not a
 # failure. $pid is the program's process.
 
-# start_private_display: starts an Xvfb server on a display that the server itself finds free
-# (-displayfd), exports DISPLAY and sets xvfb_pid; the caller ends it. Not xvfb-run -a, which takes the
-# first number without a lock file in this /tmp: two runs at once, or a server of another /tmp (a chroot,
-# a container) whose socket this machine shares, would then meet on one display.
+# start_private_display [WIDTHxHEIGHT]: starts an Xvfb server with a screen of that size (by default
+# 1280x800) on a display that the server itself finds free (-displayfd), exports DISPLAY and sets
+# xvfb_pid; the caller ends it. Not xvfb-run -a, which takes the first number without a lock file in this
+# /tmp: two runs at once, or a server of another /tmp (a chroot, a container) whose socket this machine
+# shares, would then meet on one display. A server that does not start is quoted on stderr.
 start_private_display() {
-    local file end=$((SECONDS + 30))
+    local file log end=$((SECONDS + 30))
     file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$file" 2>/dev/null &
+    log=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x800}x24" -nolisten tcp 3>"$file" 2>"$log" &
     xvfb_pid=$!
     while [ ! -s "$file" ] && [ "$SECONDS" -lt "$end" ] && kill -0 "$xvfb_pid" 2>/dev/null; do
         sleep 0.1
@@ -18,7 +20,8 @@ start_private_display() {
     DISPLAY=:$(head -n 1 "$file")
     export DISPLAY
     rm -f "$file"
-    [ "$DISPLAY" != : ] || { echo "Xvfb did not start" >&2; return 1; }
+    [ "$DISPLAY" != : ] || { echo "Xvfb did not start:" >&2; cat "$log" >&2; rm -f "$log"; return 1; }
+    rm -f "$log"
 }
 
 # Answers the program's message boxes ("XScale") with Enter until the process ends.
@@ -45,11 +48,12 @@ answer_box_until_ended() {
     status=running
 }
 
-# Echoes the first window whose name matches $1, waiting for it; fails if the program ends first.
+# Echoes the first shown window whose name matches $1, waiting for it; fails if the program ends first.
+# Only a shown one: Qt names its client leader, which is never shown, after the application.
 window_named() {
     local end=$((SECONDS + deadline_seconds)) window
     while [ "$SECONDS" -lt "$end" ]; do
-        window=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+        window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
         [ -n "$window" ] && { echo "$window"; return 0; }
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.3
@@ -67,12 +71,12 @@ copied_by() {
     timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'
 }
 
-# Echoes the copied text of the program's message box: its caption, text and button between rules of
-# dashes.
+# Echoes the copied text of the program's message box, box $1 or else the one captioned XScale: its
+# caption, text and button between rules of dashes.
 box_text() {
-    local end=$((SECONDS + deadline_seconds)) window text
+    local end=$((SECONDS + deadline_seconds)) window=${1:-} text
     while [ "$SECONDS" -lt "$end" ]; do
-        window=$(window_named '^XScale$') || return 1
+        [ -n "${1:-}" ] || window=$(window_named '^XScale$') || return 1
         text=$(copied_by "$window" ctrl+c)
         [[ $text == ---* ]] && { echo "$text"; return 0; }
         sleep 0.5

@@ -107,7 +107,7 @@ private slots:
         Window w(driver);
         const QIcon icon = w.window.windowIcon();
         QList<QSize> expected;
-        for (const int size : {16, 24, 32, 48, 128, 256}) {
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
             expected << QSize(size, size);
         }
         QList<QSize> sizes = icon.availableSizes();
