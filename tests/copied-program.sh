@@ -36,6 +36,8 @@
 | closed-during-a-long-read    | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | 100 % | window         | 0
 | closed-then-clicked          | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=4950 | 100 % | window         | 0
 | held-zoomed-panned-resumed   | all     | copy         | beside logging        | -                                 | 100 % | window         | -
+| input-shown-before-the-read  | all     | copy         | beside logging        | XSCALE_TEST_DRIVER_DATAIN_MS=3000 | 100 % | window         | -
+| trigger-stands-still         | all     | copy         | beside sim            | -                                 | 100 % | window         | -
 | longest-information-text     | all     | copy         | beside sim            | QZT_SIM_TEXT=fill                 | 100 % | window         | -
 | tallest-information-text     | all     | copy         | beside sim            | QZT_SIM_TEXT=lines                | 100 % | window         | -
 | framed-once-shown            | linux   | copy         | beside sim            | QZT_SIM_TEXT=lines                | 100 % | window         | -
@@ -294,6 +296,66 @@ click_and_type_after_the_close() {
     xdotool mousemove --window "$window" 56 364 click 1 mousemove --window "$window" 160 292 click 1 \
         type --delay 20 abc >/dev/null 2>&1
     xdotool mousemove --window "$window" 56 292 click 1 >/dev/null 2>&1
+}
+
+# The pointer brought onto the plot during a read of 3 s is on the screen before the next read begins,
+# not a whole read later: while that next read is still under way, the plot shows the cursor (its
+# colour, on the background of its column).
+case_input_shown_before_the_read() {
+    local end reads cursor stops
+    end=$((SECONDS + deadline_seconds))
+    while [ "$SECONDS" -lt "$end" ] && [ "$(calls | grep -c '^QZT_DataIn')" -lt 2 ]; do
+        sleep 0.05
+    done
+    reads=$(calls | grep -c '^QZT_DataIn')
+    xdotool mousemove --window "$window" 500 200 >/dev/null 2>&1
+    while [ "$SECONDS" -lt "$end" ] && [ "$(calls | grep -c '^QZT_DataIn')" -le "$reads" ]; do
+        sleep 0.05
+    done
+    sleep 0.5
+    cursor=$(plot_pixels_of '#FF8C00' | wc -l)
+    stops=$(calls | grep -c '^QZT_Stop')
+    echo "0.5 s into the read after the pointer came: $cursor pixels of the cursor; reads done: $stops"
+    [ "$stops" -le "$reads" ] || fail "the next read was over before the plot was looked at"
+    [ "$cursor" -gt 0 ] || fail "the cursor was not on the screen during the next read"
+}
+
+# The plot's pixels of colour $1 (#RRGGBB), one "x,y" a line; at 8 bits a channel, as the colour is
+# spelt whatever depth the display has.
+plot_pixels_of() {
+    import -window "$window" -crop 737x369+216+8 +repage -depth 8 txt:- 2>/dev/null | grep -iE "$1\b" |
+        cut -d: -f1 | sort
+}
+
+# Channel 0's line (black).
+line_pixels() {
+    plot_pixels_of '#000000'
+}
+
+# With T the source channel's line stands still from block to block, pixel for pixel: the simulated
+# device's waveforms have whole samples a period, and their phase moves on by whole samples from one
+# read to the next. T again, and the line moves with each block.
+case_trigger_stands_still() {
+    local first second third
+    sleep 2
+    # With no window manager the keys go to the window under the pointer; then off the plot, so that no
+    # readout stands over the line.
+    xdotool mousemove --window "$window" 500 200 key t mousemove --window "$window" 3 3 >/dev/null 2>&1
+    sleep 1
+    first=$(line_pixels)
+    sleep 0.7
+    second=$(line_pixels)
+    sleep 0.7
+    third=$(line_pixels)
+    echo "triggered: $(echo "$first" | wc -l) pixels of channel 0"
+    [ -n "$first" ] || fail "channel 0's line is not on the plot"
+    [ "$first" = "$second" ] && [ "$second" = "$third" ] || fail "the triggered line moved"
+    xdotool mousemove --window "$window" 500 200 key t mousemove --window "$window" 3 3 >/dev/null 2>&1
+    sleep 1
+    first=$(line_pixels)
+    sleep 0.7
+    second=$(line_pixels)
+    [ "$first" != "$second" ] || fail "without the trigger the line stood still"
 }
 
 # Space over the plot (which has the focus) holds the display: no tick opens the device and the plot
