@@ -352,10 +352,14 @@ case_trigger_stands_still() {
     [ "$first" = "$second" ] && [ "$second" = "$third" ] || fail "the triggered line moved"
     xdotool mousemove --window "$window" 500 200 key t mousemove --window "$window" 3 3 >/dev/null 2>&1
     sleep 1
-    first=$(line_pixels)
-    sleep 0.7
-    second=$(line_pixels)
-    [ "$first" != "$second" ] || fail "without the trigger the line stood still"
+    # Channel 0's phase comes back every fifth read (160 samples a period, 1088 frames a read), so a few
+    # looks, some reads apart, are alike only if the line stands still.
+    local looks=() look
+    for look in 1 2 3 4 5 6 7 8; do
+        looks+=("$(line_pixels | sha256sum)")
+        sleep 0.25
+    done
+    [ "$(printf '%s\n' "${looks[@]}" | sort -u | wc -l)" -gt 1 ] || fail "without the trigger the line stood still"
 }
 
 # Space over the plot (which has the focus) holds the display: no tick opens the device and the plot

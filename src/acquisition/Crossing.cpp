@@ -59,8 +59,8 @@ int32_t CrossingScan::firstWhere(const double* volts, int32_t from, int32_t to, 
     // Four at a time with one branch, the compares not short-circuited, while none is found.
     for (; k + 4 <= to; k += 4) {
         const double* at = v + k * step;
-        if (before(at[0], level) | before(at[step], level) | before(at[2 * step], level) |
-            before(at[3 * step], level)) {
+        if (static_cast<int>(before(at[0], level)) | static_cast<int>(before(at[step], level)) |
+            static_cast<int>(before(at[2 * step], level)) | static_cast<int>(before(at[3 * step], level))) {
             break;
         }
     }

@@ -205,10 +205,14 @@ void XScale::onTimer() {
     // a close among it ends the run with no further call. Taken now, just after the timer fired, it cannot
     // meet the timer falling due again, which Qt would then put off by a whole interval while the device
     // stands idle.
+    // What that input changed (a zoom, the cursor) is painted now, not a whole read later. Twice: under
+    // Wine the input that queued in the X server during the read has been seen to reach the program only
+    // in a second pass, and a close among it would otherwise wait for the next read.
     ticking_ = true;
-    QCoreApplication::processEvents();
-    // What that input changed (a zoom, the cursor) is painted now, not a whole read later.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
     ticking_ = false;
     if (ended_ || boxShown_ || closing_ || plot_.held()) {
         return;
