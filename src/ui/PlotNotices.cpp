@@ -1,5 +1,7 @@
 #include "ui/PlotNotices.h"
 
+#include "ui/PaceTexts.h"
+
 #include <QChar>
 #include <QDateTime>
 #include <QTextBoundaryFinder>
@@ -105,6 +107,11 @@ QStringList plotNotices(const display::PlotState& state) {
     }
     if (QString block = blockNotice(state); !block.isEmpty()) {
         notices << block;
+    }
+    if (const auto& pace = state.pace()) {
+        if (QString behind = paceNotice(*pace); !behind.isEmpty()) {
+            notices << behind;
+        }
     }
     return notices;
 }

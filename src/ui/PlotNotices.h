@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the notices over the plot, made from the facts the plot's state holds: the run's (a
-// channel count the descriptor did not give), the hold's, and the block's (an incomplete read, or none).
+// channel count the descriptor did not give), the hold's, the block's (an incomplete read, or none), and the
+// pace's (a device that falls behind).
 
 #include "display/PlotState.h"
 
