@@ -10,6 +10,10 @@ double seconds(Nanoseconds time) {
     return std::chrono::duration<double>(time).count();
 }
 
+template <typename Read> Nanoseconds wall(const Read& read) {
+    return read.idleBefore + read.took;
+}
+
 double share(Nanoseconds part, Nanoseconds whole) {
     return whole > Nanoseconds(0) ? seconds(part) / seconds(whole) : 0.0;
 }
@@ -56,10 +60,19 @@ void DevicePace::noteRead(Nanoseconds from, Nanoseconds to, const BlockArrival& 
     lastEnd_ = to;
 
     const int64_t came = int64_t{read.requested} - read.notDelivered;
-    recent_[next_] = Read{lastIdle_.value_or(Nanoseconds(0)), std::max(to - from, Nanoseconds(0)),
-                          signalOf(came, channels, sampleRate)};
-    next_ = (next_ + 1) % kRecentReads;
-    kept_ = std::min(kept_ + 1, kRecentReads);
+    if (kept_ == kRecentReads) {
+        drop();
+    }
+    const Read added{lastIdle_.value_or(Nanoseconds(0)), std::max(to - from, Nanoseconds(0)),
+                     signalOf(came, channels, sampleRate)};
+    recent_[(first_ + kept_) % kRecentReads] = added;
+    ++kept_;
+    sums_.idleBefore += added.idleBefore;
+    sums_.took += added.took;
+    sums_.signal += added.signal;
+    while (kept_ > 1 && wall(sums_) - wall(recent_[first_]) >= kRecentSpan) {
+        drop();
+    }
 
     ++reads_;
     switch (read.arrival) {
@@ -74,6 +87,15 @@ void DevicePace::noteRead(Nanoseconds from, Nanoseconds to, const BlockArrival& 
         break;
     }
     countResult(read.result);
+}
+
+void DevicePace::drop() {
+    const Read& oldest = recent_[first_];
+    sums_.idleBefore -= oldest.idleBefore;
+    sums_.took -= oldest.took;
+    sums_.signal -= oldest.signal;
+    first_ = (first_ + 1) % kRecentReads;
+    --kept_;
 }
 
 void DevicePace::countResult(int32_t code) {
@@ -117,18 +139,15 @@ PaceFigures DevicePace::figures() const {
     if (kept_ == 0) {
         return figures;
     }
-    const Read& last = recent_[(next_ + kRecentReads - 1) % kRecentReads];
+    const Read& last = recent_[(first_ + kept_ - 1) % kRecentReads];
     figures.lastRead = last.took;
     figures.lastSignal = last.signal;
     figures.lastIdle = lastIdle_;
-    for (std::size_t back = 1; back <= kept_ && figures.recentWall < kRecentSpan; ++back) {
-        const Read& read = recent_[(next_ + kRecentReads - back) % kRecentReads];
-        ++figures.recentReads;
-        figures.recentRead += read.took;
-        figures.recentSignal += read.signal;
-        figures.recentIdle += read.idleBefore;
-        figures.recentWall += read.took + read.idleBefore;
-    }
+    figures.recentReads = static_cast<int64_t>(kept_);
+    figures.recentRead = sums_.took;
+    figures.recentSignal = sums_.signal;
+    figures.recentIdle = sums_.idleBefore;
+    figures.recentWall = wall(sums_);
     return figures;
 }
 

@@ -92,6 +92,7 @@ public:
     PaceFigures figures() const;
 
 private:
+    void drop();
     void countResult(int32_t code);
 
     struct Read {
@@ -99,9 +100,12 @@ private:
         Nanoseconds took{};
         Nanoseconds signal{};
     };
+    // The recent reads, oldest first from `first_`, and their sums: each read adds itself and drops the
+    // oldest while the others still make up the recent span, so that no read looks back through them all.
     std::array<Read, kRecentReads> recent_{};
-    std::size_t next_ = 0; // where the next read goes
+    std::size_t first_ = 0;
     std::size_t kept_ = 0;
+    Read sums_{};
     std::optional<Nanoseconds> lastEnd_;
     std::optional<Nanoseconds> lastIdle_;
     // Paused since the last read ended.
