@@ -3,17 +3,20 @@
 // BM_ConvertBlock (the conversion and the channel sums) vs BM_PlainPass at the largest block, and BM_Tick
 // at the start-up and the largest blocks on a driver that answers at once, against the same plain pass.
 // The tick includes filling the read's entries before the read and finding the ones that came, which
-// BM_MarkNotDelivered measures on its own.
+// BM_MarkNotDelivered measures on its own, and the device's pace (each call timed, the read noted, the
+// figures handed to the plot), which BM_PaceBookkeeping measures on its own.
 
 #include "QuietDriver.h"
 #include "StateRecords.h"
 #include "TestValues.h"
+#include "acquisition/DevicePace.h"
 #include "acquisition/StartUp.h"
 #include "acquisition/Tick.h"
 #include "display/ChannelAverages.h"
 #include "display/ChannelColours.h"
 #include "display/PlotState.h"
 #include "display/WaveformRenderer.h"
+#include "driver/TimedDriver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,13 +113,55 @@ void BM_MarkNotDelivered(benchmark::State& bench) {
 }
 BENCHMARK(BM_MarkNotDelivered)->Unit(benchmark::kMicrosecond);
 
-// One tick as the window runs it, less the screen: the driver's calls and the conversion, the block
-// handed to the plot's state, clearing and drawing the plot, and each channel's mean as its box shows it.
+// The read noted in the pace and its figures handed to the plot, as the window does after each read.
+void notePace(const driver::TimedDriver& timed, acquisition::DevicePace& pace,
+              const acquisition::AcquisitionState& state, display::PlotState& plot) {
+    if (const std::optional<driver::CallSpan>& read = timed.lastCall(driver::DriverFunction::QZT_DataIn)) {
+        pace.noteRead(read->from, read->to, state.LastRead, state.ChannelCount, state.SampleRate);
+        plot.takePace(pace.figures());
+    }
+}
+
+// What the pace adds to a tick: its seven calls on a driver that answers at once and has nothing to
+// deliver, straight (0) or through the timing layer with the read noted and the figures handed to the
+// plot's state, its line hidden (1). The difference is the bookkeeping's cost in a tick.
+void BM_PaceBookkeeping(benchmark::State& bench) {
+    const bool paced = bench.range(0) != 0;
+    class AtOnce final : public fakes::QuietDriver {
+    public:
+        int32_t openDevice(int32_t) override { return 1; }
+    } atOnce;
+    driver::TimedDriver timed(atOnce, driver::steadyClock());
+    driver::DriverApi& driver = paced ? static_cast<driver::DriverApi&>(timed) : atOnce;
+    acquisition::DevicePace pace;
+    display::PlotState plot;
+    acquisition::AcquisitionState state = fakes::makeState(4, 4 * 1024);
+    for (auto _ : bench) {
+        const int32_t handle = driver.openDevice(0);
+        driver.configure(acquisition::kSampleRate, 0, handle);
+        driver.timeOut(acquisition::kTimeOutMilliseconds, handle);
+        driver.start(handle);
+        benchmark::DoNotOptimize(driver.dataIn(state.RawSamples.data(), 0, handle));
+        driver.stop(handle);
+        driver.closeDevice(handle);
+        if (paced) {
+            notePace(timed, pace, state, plot);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaceBookkeeping)->ArgName("paced")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
+
+// One tick as the window runs it, less the screen: the driver's calls, timed, and the conversion, the
+// read noted in the pace, the block handed to the plot's state, clearing and drawing the plot, and each
+// channel's mean as its box shows it.
 void BM_Tick(benchmark::State& bench) {
     const auto channels = static_cast<int32_t>(bench.range(0));
     const auto state = stateWithBlock(channels, static_cast<int32_t>(bench.range(1)));
     InstantDriver driver(std::vector<int32_t>(
         state->RawSamples.begin(), state->RawSamples.begin() + state->LeadInCount + state->SampleCount));
+    driver::TimedDriver timed(driver, driver::steadyClock());
+    acquisition::DevicePace pace;
     std::vector<uint32_t> pixels(kPlotWidth * kPlotHeight);
     const display::PixelView view{pixels.data(), kPlotWidth, kPlotHeight, kPlotWidth};
     display::WaveformRenderer renderer;
@@ -124,7 +170,8 @@ void BM_Tick(benchmark::State& bench) {
     std::vector<uint32_t> colours(static_cast<std::size_t>(channels), 0xff000000);
     std::string shown[acquisition::kMaxChannels];
     for (auto _ : bench) {
-        acquisition::acquireBlock(driver, *state);
+        acquisition::acquireBlock(timed, *state);
+        notePace(timed, pace, *state, plot);
         plot.takeRead(display::ReadBlock{state->LastRead, channels, acquisition::samplesPerChannel(*state),
                                          colours.data(), display::WallClock::now()},
                       state->Volts, state->VoltSums);
