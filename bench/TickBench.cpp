@@ -4,17 +4,20 @@
 // largest block, BM_ConvertClippedBlock the same with a channel at full scale throughout, and BM_Tick
 // at the start-up and the largest blocks on a driver that answers at once, against the same plain pass.
 // The tick includes filling the read's entries before the read, which BM_MarkNotDelivered measures on its
-// own, and finding the ones that came, which the conversion's pass does on its way.
+// own, finding the ones that came, which the conversion's pass does on its way, and the device's pace
+// (each call timed, the read noted, the figures handed to the plot), which BM_PaceBookkeeping measures.
 
 #include "QuietDriver.h"
 #include "StateRecords.h"
 #include "TestValues.h"
+#include "acquisition/DevicePace.h"
 #include "acquisition/StartUp.h"
 #include "acquisition/Tick.h"
 #include "display/ChannelAverages.h"
 #include "display/ChannelColours.h"
 #include "display/PlotState.h"
 #include "display/WaveformRenderer.h"
+#include "driver/TimedDriver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -125,13 +129,55 @@ void BM_MarkNotDelivered(benchmark::State& bench) {
 }
 BENCHMARK(BM_MarkNotDelivered)->Unit(benchmark::kMicrosecond);
 
-// One tick as the window runs it, less the screen: the driver's calls and the conversion, the block
-// handed to the plot's state, clearing and drawing the plot, and each channel's mean as its box shows it.
+// The read noted in the pace and its figures handed to the plot, as the window does after each read.
+void notePace(const driver::TimedDriver& timed, acquisition::DevicePace& pace,
+              const acquisition::AcquisitionState& state, display::PlotState& plot) {
+    if (const std::optional<driver::CallSpan>& read = timed.lastCall(driver::DriverFunction::QZT_DataIn)) {
+        pace.noteRead(read->from, read->to, state.LastRead, state.ChannelCount, state.SampleRate);
+        plot.takePace(pace.figures());
+    }
+}
+
+// What the pace adds to a tick: its seven calls on a driver that answers at once and has nothing to
+// deliver, straight (0) or through the timing layer with the read noted and the figures handed to the
+// plot's state, its line hidden (1). The difference is the bookkeeping's cost in a tick.
+void BM_PaceBookkeeping(benchmark::State& bench) {
+    const bool paced = bench.range(0) != 0;
+    class AtOnce final : public fakes::QuietDriver {
+    public:
+        int32_t openDevice(int32_t) override { return 1; }
+    } atOnce;
+    driver::TimedDriver timed(atOnce, driver::steadyClock());
+    driver::DriverApi& driver = paced ? static_cast<driver::DriverApi&>(timed) : atOnce;
+    acquisition::DevicePace pace;
+    display::PlotState plot;
+    acquisition::AcquisitionState state = fakes::makeState(4, 4 * 1024);
+    for (auto _ : bench) {
+        const int32_t handle = driver.openDevice(0);
+        driver.configure(acquisition::kSampleRate, 0, handle);
+        driver.timeOut(acquisition::kTimeOutMilliseconds, handle);
+        driver.start(handle);
+        benchmark::DoNotOptimize(driver.dataIn(state.RawSamples.data(), 0, handle));
+        driver.stop(handle);
+        driver.closeDevice(handle);
+        if (paced) {
+            notePace(timed, pace, state, plot);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaceBookkeeping)->ArgName("paced")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
+
+// One tick as the window runs it, less the screen: the driver's calls, timed, and the conversion, the
+// read noted in the pace, the block handed to the plot's state, clearing and drawing the plot, and each
+// channel's mean as its box shows it.
 void tick(benchmark::State& bench, bool triggered) {
     const auto channels = static_cast<int32_t>(bench.range(0));
     const auto state = stateWithBlock(channels, static_cast<int32_t>(bench.range(1)));
     InstantDriver driver(std::vector<int32_t>(
         state->RawSamples.begin(), state->RawSamples.begin() + state->LeadInCount + state->SampleCount));
+    driver::TimedDriver timed(driver, driver::steadyClock());
+    acquisition::DevicePace pace;
     std::vector<uint32_t> pixels(kPlotWidth * kPlotHeight);
     const display::PixelView view{pixels.data(), kPlotWidth, kPlotHeight, kPlotWidth};
     display::WaveformRenderer renderer;
@@ -148,7 +194,8 @@ void tick(benchmark::State& bench, bool triggered) {
     std::string shown[acquisition::kMaxChannels];
     for (auto _ : bench) {
         state->TriggerSearch = plot.crossingSearch();
-        acquisition::acquireBlock(driver, *state);
+        acquisition::acquireBlock(timed, *state);
+        notePace(timed, pace, *state, plot);
         plot.takeRead(display::ReadBlock{state->LastRead, channels, acquisition::samplesPerChannel(*state),
                                          colours.data(), display::WallClock::now()},
                       state->Volts, state->VoltSums);

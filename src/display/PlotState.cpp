@@ -277,6 +277,21 @@ void PlotState::setChannelsGuessed(const acquisition::ChannelCode& code) {
     changed(kNoticesChanged);
 }
 
+void PlotState::togglePaceLine() {
+    paceLineAsked_ = !paceLineAsked_;
+    changed(kPaceChanged);
+}
+
+void PlotState::takePace(const acquisition::PaceFigures& figures) {
+    const bool wasBehind = pace_ && pace_->behind();
+    pace_ = figures;
+    // Behind, the notice says the figures as they now are.
+    const PlotChanges notice = wasBehind || figures.behind() ? PlotChanges{kNoticesChanged} : 0;
+    if (paceLineAsked_ || notice != 0) {
+        changed(kPaceChanged | notice);
+    }
+}
+
 void PlotState::setCursor(std::optional<int> column) {
     if (column != cursor_) {
         cursor_ = column;

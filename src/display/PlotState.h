@@ -8,6 +8,7 @@
 #include "acquisition/Block.h"
 #include "acquisition/ChannelCode.h"
 #include "acquisition/Crossing.h"
+#include "acquisition/DevicePace.h"
 #include "display/PlotCoordinates.h"
 #include "display/PlotView.h"
 #include "display/WaveformRenderer.h"
@@ -32,6 +33,7 @@ enum PlotChange : unsigned {
     kNoticesChanged = 1u << 3, // what a notice says: the run's, the hold's, the block's or its samples'
     kCursorChanged = 1u << 4,
     kTriggerChanged = 1u << 5, // the trigger's settings or what it made of the last read
+    kPaceChanged = 1u << 6,    // the pace's line shown or hidden, or its figures while it or its notice shows
 };
 using PlotChanges = unsigned;
 
@@ -186,6 +188,14 @@ public:
     void setChannelsGuessed(const acquisition::ChannelCode& code);
     const ReadFacts& lastRead() const { return lastRead_; }
 
+    // The device's pace as the window hands it over after each read; none before the first. Its line is
+    // shown while asked for (P); while the device falls behind, a notice tells it whether asked for or not.
+    // Neither asked for nor behind, a read's figures tell no listener, so that nothing is drawn for them.
+    const std::optional<acquisition::PaceFigures>& pace() const { return pace_; }
+    bool paceLineAsked() const { return paceLineAsked_; }
+    void togglePaceLine();
+    void takePace(const acquisition::PaceFigures& figures);
+
     // The device column the cursor reads; none while it is hidden.
     std::optional<int> cursor() const { return cursor_; }
     void setCursor(std::optional<int> column);
@@ -207,6 +217,8 @@ private:
     std::optional<acquisition::ChannelCode> channelsGuessed_;
     ReadFacts lastRead_;
     std::optional<int> cursor_;
+    std::optional<acquisition::PaceFigures> pace_;
+    bool paceLineAsked_ = false;
     std::optional<Trigger> trigger_;
     TriggerFacts triggerFacts_;
     struct Listening {

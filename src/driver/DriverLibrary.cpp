@@ -93,6 +93,19 @@ template <typename Function> Function DriverLibrary::bound(Function& slot, const
     return slot;
 }
 
+LibraryFacts DriverLibrary::facts() const {
+    LibraryFacts facts;
+    if (!library_) {
+        return facts;
+    }
+    facts.path = library_->path();
+    facts.version = fileVersion(facts.path);
+    for (std::size_t i = 0; i < kDriverFunctions; ++i) {
+        facts.found[i] = library_->symbol(kDriverFunctionNames[i]) != nullptr;
+    }
+    return facts;
+}
+
 // The binding's methods, each calling its library function through the address that bound() looked up:
 // QZT_DataIn: int32_t DriverLibrary::dataIn(int32_t* samples, int32_t count, int32_t handle) {
 //     return bound(dataIn_, "QZT_DataIn")(samples, count, handle); }

@@ -6,9 +6,12 @@
 #include "driver/DriverApi.h"
 #include "driver/QztDriver.h"
 #include "driver/SharedLibrary.h"
+#include "driver/TimedDriver.h"
 
+#include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +36,14 @@ private:
     LoadFailure failure_;
 };
 
+// What the binding knows of the library it loaded, for the driver's report.
+struct LibraryFacts {
+    std::filesystem::path path;         // the file loaded; empty before the library is
+    std::optional<FileVersion> version; // its version resource, if it has one
+    // Whether the library has each function of the list, by DriverFunction.
+    std::array<bool, kDriverFunctions> found{};
+};
+
 class DriverLibrary final : public DriverApi {
 public:
     // Looks for the library beside the program (programDirectory), then in the system's locations.
@@ -42,6 +53,10 @@ public:
 #define XSCALE_DRIVER_METHOD(result, name, method, parameters, arguments) result method parameters override;
     QZT_DRIVER_FUNCTIONS(XSCALE_DRIVER_METHOD)
 #undef XSCALE_DRIVER_METHOD
+
+    // The library as loaded, each function looked up afresh: a look-up of its own, which finds or does not
+    // find a function and never throws, as a call's binding of a missing one does. Loads nothing.
+    LibraryFacts facts() const;
 
 private:
     template <typename Function> Function bound(Function& slot, const char* name);

@@ -79,6 +79,9 @@
 //                               library function's address, once looked up
 //   driver/DriverLibrary.cpp    XSCALE_CHECK_CONVENTION, XSCALE_CHECK_ARGUMENTS: compile-time checks of
 //                               each row; XSCALE_DRIVER_CALL: the method that calls the library
+//   driver/TimedDriver.h        XSCALE_FUNCTION_ID, XSCALE_FUNCTION_NAME: each function's id and name,
+//                               which the report's look-up takes; XSCALE_TIMED: the method that times
+//                               the ticks' call on the steady clock
 //   sim/Exports.cpp             QZT_SIM_EXPORT: the simulated device's exported function
 //   sim/DriverExports.cmake     reads this file's text: the exported names and their 32-bit symbols,
 //                               and the names in each sub-list

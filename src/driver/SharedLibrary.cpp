@@ -4,8 +4,10 @@
 #include "driver/PeHeader.h"
 
 #include <windows.h>
+#include <winver.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
 #endif
 
 #include <algorithm>
@@ -19,6 +21,33 @@ namespace xscale::driver {
 
 namespace {
 
+std::string utf8(const std::wstring& wide) {
+    std::string text;
+    if (!wide.empty()) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                             0, nullptr, nullptr);
+        text.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                            nullptr, nullptr);
+    }
+    return text;
+}
+
+// The file a module of this process was loaded from; the program's own for null.
+std::filesystem::path moduleFile(HMODULE module) {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            return std::filesystem::path(std::wstring(path.data(), length));
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 // The system's own text for an error, in the user's language, without its closing line break.
 std::string systemText(DWORD code, const std::string& fileName) {
     wchar_t* buffer = nullptr;
@@ -31,14 +60,7 @@ std::string systemText(DWORD code, const std::string& fileName) {
     while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) {
         wide.pop_back();
     }
-    std::string text;
-    if (!wide.empty()) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                             0, nullptr, nullptr);
-        text.resize(static_cast<std::size_t>(size));
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                            nullptr, nullptr);
-    }
+    std::string text = utf8(wide);
     // "%1 is not a valid Win32 application.": the one insert these messages name is the file.
     for (std::size_t at = text.find("%1"); at != std::string::npos;
          at = text.find("%1", at + fileName.size())) {
@@ -129,18 +151,55 @@ void* SharedLibrary::symbol(const char* name) const {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
-std::filesystem::path executableDirectory() {
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            return std::filesystem::path(std::wstring(path.data(), length)).parent_path();
-        }
-        path.resize(path.size() * 2);
+std::filesystem::path SharedLibrary::path() const {
+    return moduleFile(static_cast<HMODULE>(handle_));
+}
+
+bool librariesCarryVersions() {
+    return true;
+}
+
+std::optional<FileVersion> fileVersion(const std::filesystem::path& file) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file.wstring().c_str(), &ignored);
+    if (size == 0) {
+        return std::nullopt;
     }
+    std::vector<unsigned char> resource(size);
+    void* found = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoW(file.wstring().c_str(), 0, size, resource.data()) ||
+        !VerQueryValueW(resource.data(), L"\\", &found, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
+        return std::nullopt;
+    }
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(found);
+    if (fixed->dwSignature != VS_FFI_SIGNATURE) {
+        return std::nullopt;
+    }
+    FileVersion version;
+    version.numbers = {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                       HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
+    // The strings are kept under a language and code page, the first pair the resource lists.
+    if (VerQueryValueW(resource.data(), L"\\VarFileInfo\\Translation", &found, &length) &&
+        length >= 2 * sizeof(WORD)) {
+        const auto* translation = static_cast<const WORD*>(found);
+        std::wstring key = L"\\StringFileInfo\\";
+        for (const WORD part : {translation[0], translation[1]}) {
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                key += L"0123456789abcdef"[(part >> shift) & 0xF];
+            }
+        }
+        key += L"\\FileVersion";
+        if (VerQueryValueW(resource.data(), key.c_str(), &found, &length) && length > 0) {
+            const auto* text = static_cast<const wchar_t*>(found);
+            version.text = utf8(std::wstring(text, wcsnlen(text, length)));
+        }
+    }
+    return version;
+}
+
+std::filesystem::path executableDirectory() {
+    return moduleFile(nullptr).parent_path();
 }
 
 #else
@@ -172,6 +231,23 @@ SharedLibrary::~SharedLibrary() {
 
 void* SharedLibrary::symbol(const char* name) const {
     return dlsym(handle_, name);
+}
+
+std::filesystem::path SharedLibrary::path() const {
+    // The loader's own record: the file it found, whichever of the two names found it.
+    const link_map* map = nullptr;
+    if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
+        return {};
+    }
+    return std::filesystem::path(map->l_name);
+}
+
+bool librariesCarryVersions() {
+    return false;
+}
+
+std::optional<FileVersion> fileVersion(const std::filesystem::path&) {
+    return std::nullopt;
 }
 
 std::filesystem::path executableDirectory() {

@@ -3,8 +3,11 @@
 // system keeps its libraries: never in the current working directory, so a folder the user happens to
 // start the program in cannot supply code.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,12 @@ struct LoadFailure {
     std::vector<std::string> missingImports;
 };
 
+// What a file's version resource says of its version (Windows' "Details" of the file).
+struct FileVersion {
+    std::array<uint16_t, 4> numbers{}; // the fixed file version, most significant first
+    std::string text;                  // its FileVersion string in UTF-8, as the maker wrote it; may be empty
+};
+
 // The width of this process, which a library it loads must share.
 inline constexpr int kProgramBits = static_cast<int>(sizeof(void*) * 8);
 
@@ -42,11 +51,18 @@ public:
 
     // The address of an exported function, or null.
     void* symbol(const char* name) const;
+    // The file the system loaded, with its full path.
+    std::filesystem::path path() const;
 
 private:
     explicit SharedLibrary(void* handle) : handle_(handle) {}
     void* handle_;
 };
+
+// Whether this system's libraries carry a version resource: Windows' do.
+bool librariesCarryVersions();
+// The version resource of a library's file; none without one, and none where libraries carry none.
+std::optional<FileVersion> fileVersion(const std::filesystem::path& file);
 
 // The folder that holds the running program's executable.
 std::filesystem::path executableDirectory();

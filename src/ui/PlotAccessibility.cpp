@@ -1,5 +1,5 @@
 // What assistive technology gets of the plot: a chart, and a description that says what it spans and
-// shows, its actions, its notices and the readout's lines.
+// shows, its actions, its notices, the pace's line and the readout's lines.
 
 #include "ui/ColourKey.h"
 #include "ui/PlotNotices.h"
@@ -56,6 +56,9 @@ void PlotSurface::describe() {
     description += QLatin1Char('\n') + spokenActions();
     if (!notice_.isEmpty()) {
         description += QLatin1Char('\n') + notice_;
+    }
+    if (!paceLine_.isEmpty()) {
+        description += QLatin1Char('\n') + paceLine_;
     }
     if (readoutShown()) {
         description += QLatin1Char('\n') + readout_.lines().join(QLatin1Char('\n'));

@@ -74,6 +74,8 @@ std::span<const PlotSurface::Action> PlotSurface::actions() {
         return true;
     };
     const auto noticed = [](const Plot& plot) { return plot.notices_ > 0; };
+    const auto togglePace = [](Plot& plot, Key) { return plot.state_.togglePaceLine(), true; };
+    const auto report = [](Plot& plot, Key) { return emit plot.driverReportRequested(), true; };
     const auto moveCursor = [](Plot& plot, Key key) { return key && plot.moveCursorByKey(key->key()); };
     const auto toggleTrigger = [](Plot& plot, Key) { return plot.state_.toggleTrigger(), true; };
     const auto triggered = [](const Plot& plot) { return plot.state_.trigger().has_value(); };
@@ -90,6 +92,7 @@ std::span<const PlotSurface::Action> PlotSurface::actions() {
         {"显示整块数据",     "0 或双击",                   Listed::Command,      1, When::Always, {Qt::Key_0},          {},          zoomed,  wholeBlock},
         {"电压范围适应数据", "F",                          Listed::Command,      1, When::Always, {Qt::Key_F},          {},          fits,    fit},
         {"展开或收起提示",   "N 或指向左上角的提示",       Listed::Command,      1, When::Always, {Qt::Key_N},          {},          noticed, openNotices},
+        {"显示或隐藏读取节奏", "P",                        Listed::Command,      1, When::Always, {Qt::Key_P},          {},          nullptr, togglePace},
         {"隐藏或显示通道",   nullptr,                      Listed::ChannelsMenu, 1, When::Always, {},                   {},          nullptr, nullptr},
         {"打开或关闭触发",   "T",                          Listed::Command,      2, When::Always, {Qt::Key_T},          {},          nullptr, toggleTrigger},
         {"触发设置",         nullptr,                      Listed::TriggerMenu,  2, When::Always, {},                   {},          triggered, nullptr},
@@ -101,6 +104,7 @@ std::span<const PlotSurface::Action> PlotSurface::actions() {
         {"移动触发电平",     "拖动左边缘的电平标记，或 ↑、↓", Listed::Gesture,   3, When::Always, {Qt::Key_Up, Qt::Key_Down}, {}, nullptr, moveLevel},
         {"打开菜单",         "右键、菜单键或 Shift+F10",   Listed::KeysOnly,     3, When::Always,
          {Qt::Key_Menu, Qt::ShiftModifier | Qt::Key_F10},                          {},                        nullptr, openMenu},
+        {"驱动与设备…",      nullptr,                      Listed::Command,      4, When::Always, {},                   {},          nullptr, report},
     };
     // clang-format on
     return kActions;

@@ -28,6 +28,20 @@ QColor triggerColour(const display::PlotState& state) {
     return QColor::fromRgb(display::kStandardColours[source]);
 }
 
+// The line wraps only between its figures, at " · ", and where the Chinese text allows, never between a
+// number and its unit.
+QString keptWhole(const QString& line) {
+    QString kept = line;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const bool besideDot =
+            (i > 0 && kept[i - 1] == QChar(0x00B7)) || (i + 1 < kept.size() && kept[i + 1] == QChar(0x00B7));
+        if (kept[i] == QLatin1Char(' ') && !besideDot) {
+            kept[i] = QChar(0x00A0);
+        }
+    }
+    return kept;
+}
+
 void paintMark(QPainter& painter, std::initializer_list<QPointF> corners, const QColor& colour) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -41,17 +55,21 @@ void paintMark(QPainter& painter, std::initializer_list<QPointF> corners, const 
 
 // Where each layer sits, and so where a new one goes. The top edge holds the notices, and a trigger's
 // position beside them; the left edge volt labels, lane names and a trigger's level; the bottom edge time
-// labels, with the view label in its right corner and a trigger's status beside it. The cursor's column
+// labels, with the view label in its right corner and a trigger's status beside it, and the device's pace
+// in its left corner (above them where the plot is too narrow for all three). The cursor's column
 // lies under them all, and its readout panel over them all, below what the top edge holds. A new layer is
 // one entry here, laid out and painted in this order.
 std::span<const PlotSurface::Layer> PlotSurface::layers() {
     static constexpr Layer kLayers[] = {
         {PlotLayer::Cursor, false, &PlotSurface::layOutCursor, &PlotSurface::paintCursor},
         {PlotLayer::Notices, false, &PlotSurface::layOutNotices, &PlotSurface::paintNotices},
-        {PlotLayer::TriggerPosition, false, &PlotSurface::layOutTriggerPosition, &PlotSurface::paintTriggerPosition},
+        {PlotLayer::TriggerPosition, false, &PlotSurface::layOutTriggerPosition,
+         &PlotSurface::paintTriggerPosition},
         {PlotLayer::TriggerLevel, false, &PlotSurface::layOutTriggerLevel, &PlotSurface::paintTriggerLevel},
         {PlotLayer::ViewLabel, false, &PlotSurface::layOutViewLabel, &PlotSurface::paintViewLabel},
-        {PlotLayer::TriggerStatus, false, &PlotSurface::layOutTriggerStatus, &PlotSurface::paintTriggerStatus},
+        {PlotLayer::TriggerStatus, false, &PlotSurface::layOutTriggerStatus,
+         &PlotSurface::paintTriggerStatus},
+        {PlotLayer::Pace, false, &PlotSurface::layOutPace, &PlotSurface::paintPace},
         {PlotLayer::Readout, true, &PlotSurface::layOutReadout, &PlotSurface::paintReadout},
     };
     static_assert(std::size(kLayers) == kPlotLayers);
@@ -196,6 +214,42 @@ void PlotSurface::paintViewLabel(QPainter& painter, QRect at) {
     painter.drawRect(at);
     painter.setPen(Qt::black);
     painter.drawText(at, Qt::AlignCenter, viewLabel());
+}
+
+// In the bottom left corner, as wide as its lines, beside what the bottom right corner holds; where that
+// leaves too little room, across the plot above them, its lines wrapped.
+QRect PlotSurface::layOutPace(const QFontMetrics& metrics, LayerRoom& room) {
+    if (paceLine_.isEmpty()) {
+        return QRect();
+    }
+    const int right = width() - 1 - kPanelMargin;
+    int bottom = height() - 1 - kPanelMargin;
+    const QString line = keptWhole(paceLine_);
+    const QSize natural = metrics.size(0, line) + QSize(2 * kPanelPadding, 2 * kPanelPadding);
+    int across = natural.width();
+    if (kPanelMargin + natural.width() > room.bottomRightFrom - kPanelMargin) {
+        across = right - kPanelMargin + 1;
+        if (room.bottomRightFrom < width()) {
+            bottom -= metrics.height() + 2 * kPanelPadding + kPanelMargin;
+        }
+    }
+    const QRect text =
+        metrics.boundingRect(QRect(0, 0, across - 2 * kPanelPadding, height()), kNoticeFlags, line);
+    QRect panel(QPoint(0, 0), QSize(across, text.height() + 2 * kPanelPadding));
+    panel.moveBottomLeft(QPoint(kPanelMargin, bottom));
+    room.free.setBottom(std::min(room.free.bottom(), panel.top() - 1 - kPanelMargin));
+    return panel;
+}
+
+// Framed in red while the device falls behind.
+void PlotSurface::paintPace(QPainter& painter, QRect at) {
+    const bool behind = state_.pace() && state_.pace()->behind();
+    painter.setPen(behind ? QColor(0xc0, 0x00, 0x00) : QColor(0x40, 0x40, 0x40));
+    painter.setBrush(QColor(0xf0, 0xf0, 0xf0));
+    painter.drawRect(at);
+    painter.setPen(Qt::black);
+    painter.drawText(at.adjusted(kPanelPadding, kPanelPadding, -kPanelPadding, -kPanelPadding), kNoticeFlags,
+                     keptWhole(paceLine_));
 }
 
 // Beside the cursor and never over the pointer, though a key moved the cursor away from it; below the

@@ -1,5 +1,7 @@
 #include "ui/PlotNotices.h"
 
+#include "ui/PaceTexts.h"
+
 #include <QChar>
 #include <QDateTime>
 #include <QTextBoundaryFinder>
@@ -139,6 +141,11 @@ QStringList plotNotices(const display::PlotState& state) {
     }
     if (QString samples = samplesNotice(state.block()); !samples.isEmpty()) {
         notices << samples;
+    }
+    if (const auto& pace = state.pace()) {
+        if (QString behind = paceNotice(*pace); !behind.isEmpty()) {
+            notices << behind;
+        }
     }
     return notices;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The texts of the notices over the plot, made from the facts the plot's state holds: the run's (a
-// channel count the descriptor did not give), the hold's, the block's (an incomplete read, or none) and
-// its samples' (some at or past the converter's full scale).
+// channel count the descriptor did not give), the hold's, the block's (an incomplete read, or none), its
+// samples' (some at or past the converter's full scale) and the pace's (a device that falls behind).
 
 #include "display/PlotState.h"
 

@@ -1,5 +1,6 @@
 #include "ui/PlotSurface.h"
 
+#include "ui/PaceTexts.h"
 #include "ui/PlotNotices.h"
 
 #include <QApplication>
@@ -46,6 +47,9 @@ void PlotSurface::stateChanged(display::PlotChanges changes) {
         notice_ = notices.join(QLatin1Char('\n'));
         notices_ = static_cast<int>(notices.size());
         noticesOpenedByKey_ = noticesOpenedByKey_ && notices_ > 0;
+    }
+    if (changes & display::kPaceChanged) {
+        paceLine_ = state_.paceLineAsked() ? ui::paceLine(state_.pace()) : QString();
     }
     if (changes & display::kPictureChanged) {
         drawPicture();

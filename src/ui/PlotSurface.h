@@ -31,8 +31,17 @@ namespace xscale::ui {
 void installPlotAccessibility();
 
 // The layers over the picture, in the order they are painted.
-enum class PlotLayer { Cursor, Notices, TriggerPosition, TriggerLevel, ViewLabel, TriggerStatus, Readout };
-inline constexpr std::size_t kPlotLayers = 7;
+enum class PlotLayer {
+    Cursor,
+    Notices,
+    TriggerPosition,
+    TriggerLevel,
+    ViewLabel,
+    TriggerStatus,
+    Pace,
+    Readout
+};
+inline constexpr std::size_t kPlotLayers = 8;
 
 class PlotSurface final : public QWidget {
     Q_OBJECT
@@ -60,6 +69,8 @@ public:
     // What the corner label says while the view differs from the whole block in the range typed; empty
     // otherwise.
     QString viewLabel() const;
+    // The device's pace line as shown; empty while it is hidden.
+    const QString& paceLine() const { return paceLine_; }
     // Where a layer was last painted; empty while it is not.
     QRect painted(PlotLayer layer) const { return painted_[static_cast<std::size_t>(layer)]; }
 
@@ -87,6 +98,8 @@ public:
 signals:
     // Space, or the menu: the display is to be held, or to go on.
     void holdToggleRequested();
+    // The menu: the driver's report is to be shown.
+    void driverReportRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -191,6 +204,8 @@ private:
     std::optional<double> triggerLevelY() const;
     QRect layOutViewLabel(const QFontMetrics& metrics, LayerRoom& room);
     void paintViewLabel(QPainter& painter, QRect at);
+    QRect layOutPace(const QFontMetrics& metrics, LayerRoom& room);
+    void paintPace(QPainter& painter, QRect at);
     QRect layOutReadout(const QFontMetrics& metrics, LayerRoom& room);
     void paintReadout(QPainter& painter, QRect at);
 
@@ -201,6 +216,7 @@ private:
     display::WaveformRenderer renderer_;
     QString notice_;
     int notices_ = 0;
+    QString paceLine_;
     // Whether the notices' panel is open, and whether N opened it.
     bool noticesOpen_ = false;
     bool noticesOpenedByKey_ = false;

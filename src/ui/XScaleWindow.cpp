@@ -9,6 +9,7 @@
 #include "driver/DriverLibrary.h"
 #include "driver/QztDriver.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PaceTexts.h"
 #include "ui/PlotNotices.h"
 #include "ui/PlotSurface.h"
 #include "ui/ProgramIcon.h"
@@ -72,7 +73,11 @@ const char* const kChannelBoxText = "Valtage(单位V)\r\n";
 } // namespace
 
 XScale::XScale(driver::DriverApi& driver, MessageBoxes& boxes, driver::AnsiCodePage codePage, QWidget* parent)
-    : QWidget(parent), driver_(driver), boxes_(boxes), codePage_(std::move(codePage)) {
+    : XScale(driver, boxes, std::move(codePage), driver::steadyClock(), parent) {}
+
+XScale::XScale(driver::DriverApi& driver, MessageBoxes& boxes, driver::AnsiCodePage codePage,
+               const driver::SteadyClock& clock, QWidget* parent)
+    : QWidget(parent), driver_(driver), timed_(driver, clock), boxes_(boxes), codePage_(std::move(codePage)) {
     setWindowTitle(text("Form1"));
     setWindowIcon(programIcon());
     setFixedSize(fromTwips(0, 0, 14415, 5790).size());
@@ -131,6 +136,7 @@ void XScale::createControls() {
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &XScale::onTimer);
     connect(Picture1, &PlotSurface::holdToggleRequested, this, &XScale::toggleHold);
+    connect(Picture1, &PlotSurface::driverReportRequested, this, &XScale::showDriverReport);
     connect(SetTimeLength, &QPushButton::clicked, this, &XScale::onSetTimeLength);
     connect(SetYScale, &QPushButton::clicked, this, &XScale::onSetYScale);
     connect(GetInformation, &QPushButton::clicked, this, &XScale::onGetInformation);
@@ -219,13 +225,14 @@ void XScale::onTimer() {
     }
     withDriver([this] {
         state_.TriggerSearch = plot_.crossingSearch();
-        switch (acquisition::acquireBlock(driver_, state_)) {
+        switch (acquisition::acquireBlock(timed_, state_)) {
         case acquisition::DeviceOutcome::NoHardware:
             noHardwareStop();
             return;
         case acquisition::DeviceOutcome::BlockRefused:
             return;
         case acquisition::DeviceOutcome::Done:
+            takePace();
             showArrival();
             return;
         }
@@ -254,7 +261,31 @@ void XScale::showArrival() {
         // A single trigger's block: held as Space would hold it.
         ticksBeforeHold_ = Timer1->isActive();
         Timer1->stop();
+        notePause();
     }
+}
+
+void XScale::takePace() {
+    if (const std::optional<driver::CallSpan>& read = timed_.lastCall(driver::DriverFunction::QZT_DataIn)) {
+        pace_.noteRead(read->from, read->to, state_.LastRead, state_.ChannelCount, state_.SampleRate);
+        plot_.takePace(pace_.figures());
+    }
+}
+
+void XScale::notePause() {
+    pace_.setPaused(boxShown_ || plot_.held(), timed_.clock().now());
+}
+
+void XScale::showDriverReport() {
+    if (ended_ || closing_) {
+        return;
+    }
+    // The program's own binding knows its library; a test's stand-in has none to tell of.
+    const auto* library = dynamic_cast<const driver::DriverLibrary*>(&driver_);
+    inform(driverReport(DriverReportFacts{
+        library ? std::optional<driver::LibraryFacts>(library->facts()) : std::nullopt, state_,
+        acquisition::channelCodeOfDescriptor(state_.DeviceDescriptor, state_.DescriptorBytes, codePage_),
+        timed_, plot_.pace()}));
 }
 
 void XScale::showMeans() {
@@ -289,6 +320,7 @@ void XScale::holdDisplay() {
     ticksBeforeHold_ = Timer1->isActive();
     Timer1->stop();
     plot_.holdSince(display::WallClock::now());
+    notePause();
 }
 
 void XScale::resumeDisplay() {
@@ -298,6 +330,7 @@ void XScale::resumeDisplay() {
     if (const std::optional<display::HeldSpan> span = plot_.resume()) {
         takeSampleCount(span->sampleCount);
     }
+    notePause();
     if (ticksBeforeHold_ && !ended_ && !closing_) {
         Timer1->start();
     }
@@ -388,8 +421,10 @@ void XScale::inform(const QString& message) {
     const bool ticking = Timer1->isActive();
     Timer1->stop();
     boxShown_ = true;
+    notePause();
     boxes_.inform(isVisible() ? this : nullptr, message);
     boxShown_ = false;
+    notePause();
     if (ticking && !ended_ && !closing_) {
         Timer1->start();
     }

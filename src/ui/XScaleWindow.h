@@ -4,9 +4,11 @@
 // for its whole life and runs every handler on the user-interface thread.
 
 #include "acquisition/AcquisitionState.h"
+#include "acquisition/DevicePace.h"
 #include "display/PlotState.h"
 #include "driver/AnsiCodePage.h"
 #include "driver/DriverApi.h"
+#include "driver/TimedDriver.h"
 #include "ui/ChannelBox.h"
 
 #include <QString>
@@ -33,6 +35,9 @@ class XScale final : public QWidget {
 public:
     XScale(driver::DriverApi& driver, MessageBoxes& boxes, driver::AnsiCodePage codePage,
            QWidget* parent = nullptr);
+    // The ticks' driver calls, and so the device's pace, timed on `clock`, which outlives the window.
+    XScale(driver::DriverApi& driver, MessageBoxes& boxes, driver::AnsiCodePage codePage,
+           const driver::SteadyClock& clock, QWidget* parent = nullptr);
     ~XScale() override;
 
     // The start-up sequence, once, before the window is first shown.
@@ -89,6 +94,11 @@ private:
     void onSetYScale();
     void onGetInformation();
     void onSesUserInformation();
+    // The read just made, to the device's pace and on to the plot.
+    void takePace();
+    // A box up or the display held: no read is due, and the device is not idle.
+    void notePause();
+    void showDriverReport();
     // Opens the device, exchanges one text and shows it, the device open until the box is dismissed.
     template <typename Command> void runInformationCommand(Command command);
 
@@ -101,6 +111,9 @@ private:
     template <typename Work> void withDriver(Work&& work);
 
     driver::DriverApi& driver_;
+    // The ticks' calls go through it; start-up's and the information commands' do not.
+    driver::TimedDriver timed_;
+    acquisition::DevicePace pace_;
     MessageBoxes& boxes_;
     driver::AnsiCodePage codePage_;
     acquisition::AcquisitionState state_;

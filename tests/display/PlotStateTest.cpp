@@ -324,5 +324,37 @@ TEST(PlotStateTrigger, ViewChangesKeepTheCrossingInView) {
     EXPECT_DOUBLE_EQ(state.trigger()->level, -1.5) << "a later zoom leaves the level where it is";
 }
 
+// The pace's figures after each read tell no one while its line is hidden and the device keeps up, so that
+// nothing is drawn for them; asked for, each read's figures are told, and falling behind or back is a
+// notice either way.
+TEST(PlotStatePace, FiguresAreToldOnlyWhileTheLineIsAskedForOrTheDeviceIsBehind) {
+    Plot plot;
+    acquisition::PaceFigures keepingUp;
+    keepingUp.reads = keepingUp.recentReads = 1;
+    keepingUp.recentRead = keepingUp.recentWall = std::chrono::milliseconds(34);
+    keepingUp.recentSignal = std::chrono::milliseconds(34);
+    acquisition::PaceFigures slow = keepingUp;
+    slow.recentRead = slow.recentWall = std::chrono::seconds(5);
+    ASSERT_TRUE(slow.behind());
+
+    plot.state.takePace(keepingUp);
+    EXPECT_TRUE(plot.told.empty());
+    EXPECT_EQ(plot.state.pace()->reads, 1) << "kept all the same, for when the line is asked for";
+    plot.state.takePace(slow);
+    plot.state.takePace(slow);
+    plot.state.takePace(keepingUp);
+    plot.state.takePace(keepingUp);
+    const PlotChanges notice = kPaceChanged | kNoticesChanged;
+    EXPECT_EQ(plot.told, (std::vector<PlotChanges>{notice, notice, notice}));
+
+    plot.told.clear();
+    plot.state.togglePaceLine();
+    EXPECT_TRUE(plot.state.paceLineAsked());
+    plot.state.takePace(keepingUp);
+    plot.state.togglePaceLine();
+    plot.state.takePace(keepingUp);
+    EXPECT_EQ(plot.told, (std::vector<PlotChanges>{kPaceChanged, kPaceChanged, kPaceChanged}));
+}
+
 } // namespace
 } // namespace xscale::display

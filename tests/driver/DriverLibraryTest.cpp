@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 using xscale::driver::DriverBindingError;
 using xscale::driver::DriverLibrary;
 using xscale::driver::kDriverFileName;
+using xscale::driver::kDriverFunctionNames;
+using xscale::driver::kDriverFunctions;
+using xscale::driver::LibraryFacts;
 using xscale::fakes::processId;
 using xscale::fakes::setVariable;
 using xscale::fakes::unsetVariable;
@@ -109,4 +112,22 @@ TEST_F(DriverLibraryTest, AMissingFunctionIsAnErrorThatNamesItWhileTheOthersStil
     }
     EXPECT_EQ(driver.closeDevice(5), 0);
     EXPECT_EQ(loggedCalls(), "QZT_OpenDevice(0)\nQZT_CloseDevice(5)\n");
+}
+
+// The report's look-up: where the library was loaded from and which functions it has, asked without
+// binding any, so that a missing one is named there rather than ending the program.
+TEST_F(DriverLibraryTest, ItsFactsNameTheFileLoadedAndEachFunctionItHas) {
+    DriverLibrary driver(kDrivers / "without-QZT_DataIn");
+    EXPECT_TRUE(driver.facts().path.empty()) << "nothing is loaded before the first call";
+    EXPECT_EQ(driver.openDevice(0), 5);
+    const LibraryFacts facts = driver.facts();
+    EXPECT_TRUE(fs::equivalent(facts.path, kDrivers / "without-QZT_DataIn" / kDriverFileName)) << facts.path;
+    for (std::size_t i = 0; i < kDriverFunctions; ++i) {
+        EXPECT_EQ(facts.found[i], std::string(kDriverFunctionNames[i]) != "QZT_DataIn")
+            << kDriverFunctionNames[i];
+    }
+    EXPECT_FALSE(facts.version) << "the test library has no version resource";
+    int32_t samples[1] = {};
+    EXPECT_THROW(driver.dataIn(samples, 1, 5), DriverBindingError);
+    EXPECT_EQ(loggedCalls(), "QZT_OpenDevice(0)\n") << "looking a function up calls none";
 }

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -150,6 +151,26 @@ TEST_F(WindowsDriverTest, FindsTheSimulatedDeviceBesideTheProgramAndBindsEveryFu
     EXPECT_EQ(driver.resetDevice(handle), 0);
     EXPECT_EQ(driver.closeDevice(handle), 0);
     EXPECT_LT(driver.getDeviceId(handle), 0) << "the close reached the device";
+}
+
+// What the driver's report says of the library: the DLL it loaded, its version resource as the file's
+// Details show it, and every function found; a DLL without a resource, or no file, has no version.
+TEST_F(WindowsDriverTest, TheReportReadsTheSimulatedDevicesVersionResourceBackFromItsDll) {
+    DriverLibrary driver(executableDirectory());
+    const int32_t handle = driver.openDevice(0);
+    ASSERT_GT(handle, 0);
+    driver.closeDevice(handle);
+    const xscale::driver::LibraryFacts facts = driver.facts();
+    EXPECT_TRUE(fs::equivalent(facts.path, executableDirectory() / kDriverFileName)) << facts.path;
+    EXPECT_TRUE(facts.path.is_absolute());
+    ASSERT_TRUE(facts.version);
+    EXPECT_EQ(facts.version->numbers,
+              (std::array<uint16_t, 4>{XSCALE_VERSION_MAJOR, XSCALE_VERSION_MINOR, XSCALE_VERSION_PATCH, 0}));
+    EXPECT_EQ(facts.version->text, XSCALE_VERSION " simulated");
+    EXPECT_TRUE(std::all_of(facts.found.begin(), facts.found.end(), [](bool found) { return found; }));
+
+    EXPECT_FALSE(xscale::driver::fileVersion(testDriver("logging") / kDriverFileName));
+    EXPECT_FALSE(xscale::driver::fileVersion(scratch_ / "absent.dll"));
 }
 
 // In a process of its own, since a library already loaded under the same name would answer for it: the

@@ -124,7 +124,7 @@ private slots:
         QTest::newRow("QZT_DataIn fails")                << "sim" << QStringList{"QZT_SIM_DATAIN=error"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("没有收到数据（QZT_DataIn 返回 -6）") << false;
         QTest::newRow("QZT_DataIn delivers half")        << "sim" << QStringList{"QZT_SIM_DATAIN=short"} << Action::Ticks << 4 << none << 0 << incomplete << true;
         QTest::newRow("QZT_DataIn delivers extremes")    << "sim" << QStringList{"QZT_SIM_DATAIN=extremes", "QZT_SIM_CHANNELS=16"} << Action::Ticks << 16 << none << 0 << extremes << true;
-        QTest::newRow("QZT_DataIn near its time-out")    << "sim" << QStringList{"QZT_SIM_DATAIN=slow"} << Action::Ticks << 4 << none << 0 << none << true;
+        QTest::newRow("QZT_DataIn near its time-out")    << "sim" << QStringList{"QZT_SIM_DATAIN=slow"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("设备跟不上信号") << true;
         QTest::newRow("QZT_DataIn writes nothing")       << "sim" << QStringList{"QZT_SIM_DATAIN=nothing"} << Action::Ticks << 4 << none << 0 << QString::fromUtf8("没有收到数据（QZT_DataIn 返回 0）") << false;
         QTest::newRow("texts fill every byte, ticks")    << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::Ticks << 4 << none << 0 << none << true;
         QTest::newRow("texts fill every byte, info")     << "sim" << QStringList{"QZT_SIM_TEXT=fill"} << Action::GetInformation << 4 << "X" << 0 << none << true;

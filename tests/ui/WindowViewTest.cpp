@@ -590,6 +590,7 @@ private slots:
             "显示整块数据\t0 或双击",
             "电压范围适应数据\tF",
             "展开或收起提示\tN 或指向左上角的提示",
+            "显示或隐藏读取节奏\tP",
             "隐藏或显示通道",
             "打开或关闭触发\tT",
             "触发设置",
@@ -598,6 +599,7 @@ private slots:
             "隐藏或显示通道\t单击通道框的颜色块",
             "移动读数光标\t←、→、Home、End；Esc 隐藏",
             "移动触发电平\t拖动左边缘的电平标记，或 ↑、↓",
+            "驱动与设备…",
         };
         QCOMPARE(listed, expected);
         // With the whole block shown there is nothing to zoom out of or back from.
