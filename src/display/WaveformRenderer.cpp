@@ -83,6 +83,18 @@ int visiblePieces(const int* firstRow, const int* lastRow, int channels, const u
     return count;
 }
 
+// The pieces of channels whose rows lie apart, as lanes' do: each channel's span as it is.
+int separatePieces(const int* firstRow, const int* lastRow, int channels, const uint32_t* colors,
+                   ColumnPiece* pieces) {
+    int count = 0;
+    for (int channel = 0; channel < channels; ++channel) {
+        if (firstRow[channel] <= lastRow[channel]) {
+            pieces[count++] = ColumnPiece{firstRow[channel], lastRow[channel], colors[channel]};
+        }
+    }
+    return count;
+}
+
 // Empties the spans of the hidden channels among the first 32.
 void hideSpans(int* firstRow, int* lastRow, int channels, HiddenChannels hidden) {
     for (int channel = 0; channel < channels; ++channel) {
@@ -323,6 +335,8 @@ struct WaveformRenderer::Scratch {
     std::vector<double> channelSpans;    // the volts at their bottom less those at their top
     std::vector<double> channelLastRows; // the last of them, from their first
     std::vector<int> channelFirstRows;   // and their first row of the image
+    std::vector<RowRun> ownRows;         // per channel: its rows, while finding whether any two meet
+    bool rowsApart = false;              // no two channels' rows meet: no span can cover another's
 
     void fit(int width, int height, int channels) {
         const auto atLeast = [](auto& scratch, int size) {
@@ -337,6 +351,7 @@ struct WaveformRenderer::Scratch {
             atLeast(*perChannel, channels);
         }
         atLeast(channelFirstRows, channels);
+        atLeast(ownRows, channels);
         atLeast(firstRows, kStripColumns * channels);
         atLeast(lastRows, kStripColumns * channels);
         piecesPerColumn = std::min(height, channels * (channels + 1) / 2);
@@ -363,6 +378,20 @@ struct WaveformRenderer::Scratch {
             channelSpans[c] = placed.bottom - placed.top;
             channelLastRows[c] = placed.count - 1.0;
             channelFirstRows[c] = placed.first;
+            ownRows[c] = RowRun{placed.first, placed.first + placed.count - 1};
+        }
+        rowsApart = false;
+        if (rows != nullptr) {
+            std::sort(ownRows.begin(), ownRows.begin() + channels,
+                      [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
+            rowsApart = true;
+            int reached = -1; // the last row of those before
+            for (int c = 0; c < channels; ++c) {
+                if (ownRows[c].first <= ownRows[c].last) {
+                    rowsApart = rowsApart && ownRows[c].first > reached;
+                    reached = std::max(reached, ownRows[c].last);
+                }
+            }
         }
         return SpanSetup{channels,
                          channelTops.data(),
@@ -386,9 +415,11 @@ struct WaveformRenderer::Scratch {
             if (hidden != 0) {
                 hideSpans(firstRowsOf(j, channels), lastRowsOf(j, channels), channels, hidden);
             }
-            pieceCounts[j] = visiblePieces(
-                firstRowsOf(j, channels), lastRowsOf(j, channels), channels, colors,
-                pieces.data() + static_cast<std::ptrdiff_t>(j) * piecesPerColumn, takenRows.data());
+            ColumnPiece* column = pieces.data() + static_cast<std::ptrdiff_t>(j) * piecesPerColumn;
+            pieceCounts[j] = rowsApart ? separatePieces(firstRowsOf(j, channels), lastRowsOf(j, channels),
+                                                        channels, colors, column)
+                                       : visiblePieces(firstRowsOf(j, channels), lastRowsOf(j, channels),
+                                                       channels, colors, column, takenRows.data());
         }
     }
 };
