@@ -21,5 +21,14 @@ inline constexpr std::array<const char*, 16> kStandardColourNames = {
 
 // The plot's background, chosen so that all sixteen colours stand out, from black to bright white.
 inline constexpr acquisition::Colour kPlotBackground = 0xff0090f8;
+// The grid's lines and the rows between two lanes: shades of the background that no channel and not the
+// cursor takes (nor may a marker), so that neither is read as a line.
+inline constexpr acquisition::Colour kPlotGrid = 0xff40acff;
+inline constexpr acquisition::Colour kLaneSeparator = 0xff0060b0;
+
+// Whether a pixel of the picture is its background, the grid's or a separator's: no channel's line.
+inline constexpr bool isPlotBackground(acquisition::Colour pixel) {
+    return pixel == kPlotBackground || pixel == kPlotGrid || pixel == kLaneSeparator;
+}
 
 } // namespace xscale::display

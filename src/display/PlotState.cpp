@@ -112,6 +112,19 @@ template <typename Change> void PlotState::changeView(Change&& change, bool plac
     }
 }
 
+template <typename Change> void PlotState::changeLanes(Change&& change) {
+    std::array<PlotCoordinates, acquisition::kMaxChannels> before;
+    std::transform(laneViews_.begin(), laneViews_.end(), before.begin(),
+                   [](const PlotView& lane) { return lane.shown(); });
+    change();
+    const bool moved =
+        !std::equal(laneViews_.begin(), laneViews_.end(), before.begin(),
+                    [](const PlotView& lane, const PlotCoordinates& was) { return lane.shown() == was; });
+    if (moved && lanesShown_) {
+        changed(kPictureChanged | kViewChanged);
+    }
+}
+
 double PlotState::widestTriggeredView() const {
     const PlotCoordinates& whole = view_.whole();
     return (whole.right - whole.left) / 2;
@@ -126,6 +139,9 @@ void PlotState::placeTriggeredView() {
 
 void PlotState::setWhole(const PlotCoordinates& whole) {
     view_.setWhole(whole);
+    for (PlotView& lane : laneViews_) {
+        lane.setWhole(whole);
+    }
     if (trigger_) {
         // A new span keeps the trigger, with half the new block.
         view_.setTimeSpan(whole.left, widestTriggeredView());
@@ -172,6 +188,18 @@ void PlotState::zoomVolts(double anchor, double factor) {
 }
 
 void PlotState::fitVolts() {
+    if (lanesShown_) {
+        changeLanes([this] {
+            const int channels = std::min(block_.channelCount, acquisition::kMaxChannels);
+            for (int c = 0; c < channels; ++c) {
+                const HiddenChannels others = ~(HiddenChannels{1} << c);
+                if (const std::optional<VoltsExtent> extent = voltsExtent(block_.drawn(), hidden_ | others)) {
+                    laneViews_[static_cast<std::size_t>(c)].fitVolts(extent->lowest, extent->highest);
+                }
+            }
+        });
+        return;
+    }
     if (const std::optional<VoltsExtent> extent = voltsExtent(block_.drawn(), hidden_)) {
         changeView([&](PlotView& view) { view.fitVolts(extent->lowest, extent->highest); });
     }
@@ -179,6 +207,9 @@ void PlotState::fitVolts() {
 
 void PlotState::endVoltsZoom() {
     view_.endVoltsZoom();
+    for (PlotView& lane : laneViews_) {
+        lane.endVoltsZoom();
+    }
     changed(kViewChanged);
 }
 
@@ -192,6 +223,36 @@ void PlotState::setChannelShown(int channel, bool shown) {
     }
     hidden_ ^= HiddenChannels{1} << channel;
     changed(kPictureChanged | kHiddenChanged);
+}
+
+void PlotState::setGridShown(bool shown) {
+    if (shown != gridShown_) {
+        gridShown_ = shown;
+        changed(kPictureChanged);
+    }
+}
+
+void PlotState::setLanesShown(bool shown) {
+    if (shown != lanesShown_) {
+        lanesShown_ = shown;
+        changed(kPictureChanged | kViewChanged);
+    }
+}
+
+PlotCoordinates PlotState::channelCoordinates(int channel) const {
+    PlotCoordinates shown = view_.shown();
+    if (lanesShown_ && channel >= 0 && channel < acquisition::kMaxChannels) {
+        const PlotCoordinates lane = laneViews_[static_cast<std::size_t>(channel)].shown();
+        shown.top = lane.top;
+        shown.bottom = lane.bottom;
+    }
+    return shown;
+}
+
+void PlotState::zoomLaneVolts(int channel, double anchor, double factor) {
+    if (channel >= 0 && channel < acquisition::kMaxChannels) {
+        changeLanes([&] { laneViews_[static_cast<std::size_t>(channel)].zoomVolts(anchor, factor); });
+    }
 }
 
 void PlotState::holdSince(WallClock::time_point since) {
@@ -227,7 +288,7 @@ void PlotState::setTrigger(const std::optional<Trigger>& trigger) {
     trigger_->source = std::clamp(trigger_->source, 0, acquisition::kMaxChannels - 1);
     trigger_->position = std::clamp(trigger_->position, 0.0, 1.0);
     trigger_->hysteresis = std::max(trigger_->hysteresis, 0.0);
-    const PlotCoordinates shown = view_.shown();
+    const PlotCoordinates shown = channelCoordinates(trigger_->source);
     trigger_->level = std::clamp(trigger_->level, std::min(shown.top, shown.bottom), std::max(shown.top, shown.bottom));
     if (!wasOn) {
         triggerFacts_ = TriggerFacts{};

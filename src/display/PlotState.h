@@ -162,6 +162,17 @@ public:
     bool channelShown(int channel) const { return !channelHidden(hidden_, channel); }
     void setChannelShown(int channel, bool shown);
 
+    // The grid under the lines; lanes: each shown channel in rows of its own, in volts of its own that
+    // start as the range typed, its time the view's.
+    bool gridShown() const { return gridShown_; }
+    void setGridShown(bool shown);
+    bool lanesShown() const { return lanesShown_; }
+    void setLanesShown(bool shown);
+    // What a channel is shown in: the view, with its lane's volts while lanes are shown.
+    PlotCoordinates channelCoordinates(int channel) const;
+    // As zoomVolts, for one channel's lane alone; while lanes are shown, F fits each lane to its channel.
+    void zoomLaneVolts(int channel, double anchor, double factor);
+
     const std::optional<Hold>& hold() const { return hold_; }
     bool held() const { return hold_.has_value(); }
     void holdSince(WallClock::time_point since);
@@ -208,6 +219,8 @@ private:
     // position (or the view from the block's start without one).
     void placeTriggeredView();
     double widestTriggeredView() const;
+    // Runs a change on the lanes' volts, and draws the picture anew if lanes are shown and it changed them.
+    template <typename Change> void changeLanes(Change&& change);
 
     ShownBlock block_;
     PlotView view_;
@@ -221,6 +234,9 @@ private:
     bool paceLineAsked_ = false;
     std::optional<Trigger> trigger_;
     TriggerFacts triggerFacts_;
+    bool gridShown_ = false;
+    bool lanesShown_ = false;
+    std::array<PlotView, acquisition::kMaxChannels> laneViews_; // of their volts alone
     struct Listening {
         int id;
         Listener listener;

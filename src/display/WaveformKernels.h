@@ -18,13 +18,15 @@ struct ColumnPiece {
     uint32_t color;
 };
 
-// The vertical mapping and the image's last row, as the kernels need them.
+// Each channel's vertical mapping and rows, as the kernels need them: a channel's heights are found
+// within its own rows, and its spans taken down to them by their first row of the image.
 struct SpanSetup {
     int channels;
-    double top;
-    double height;
-    double span; // bottom - top
-    double lastRow;
+    const double* top; // per channel
+    const double* height;
+    const double* span;    // bottom - top
+    const double* lastRow; // counted from its first
+    const int* firstRow;
 };
 
 // Columns are painted in strips of this many, as wide as a 64-byte cache line of pixels.
@@ -102,10 +104,11 @@ struct ScalarLanes {
     static D max(D a, D b) { return a < b ? b : a; }
     static D clamp(D value, double limit) { return clampTo(value, limit); }
     static D roundToFloat(D value) { return static_cast<double>(static_cast<float>(value)); }
-    // Rows floor(low) .. floor(high) within 0 .. lastRow; low and high are finite device heights.
-    static void storeRows(int* first, int* last, D low, D high, double lastRow) {
-        *first = floorToInt(low < 0.0 ? 0.0 : low);
-        *last = floorToInt(high < lastRow ? high : lastRow);
+    // Rows floor(low) .. floor(high) within 0 .. lastRow, each taken down by `offset`; low and high are
+    // finite device heights.
+    static void storeRows(int* first, int* last, D low, D high, D lastRow, const int* offset) {
+        *first = floorToInt(low < 0.0 ? 0.0 : low) + *offset;
+        *last = floorToInt(high < lastRow ? high : lastRow) + *offset;
     }
 };
 
@@ -145,25 +148,27 @@ struct Sse2Lanes {
         return _mm_min_pd(_mm_max_pd(value, _mm_set1_pd(-limit)), _mm_set1_pd(limit));
     }
     static D roundToFloat(D value) { return _mm_cvtps_pd(_mm_cvtpd_ps(value)); }
-    static void storeRows(int* first, int* last, D low, D high, double lastRow) {
+    static void storeRows(int* first, int* last, D low, D high, D lastRow, const int* offset) {
         // Truncation rounds down from 0 upwards; below that, one is taken off where it rounded up.
         const __m128i firstRows = _mm_cvttpd_epi32(_mm_max_pd(low, _mm_setzero_pd()));
-        const D capped = _mm_min_pd(high, _mm_set1_pd(lastRow));
+        const D capped = _mm_min_pd(high, lastRow);
         const D truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(capped));
         const D roundedUp = _mm_and_pd(_mm_cmpgt_pd(truncated, capped), _mm_set1_pd(1.0));
         const __m128i lastRows = _mm_cvttpd_epi32(_mm_sub_pd(truncated, roundedUp));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(first), firstRows);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(last), lastRows);
+        const __m128i offsets = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(offset));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(first), _mm_add_epi32(firstRows, offsets));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(last), _mm_add_epi32(lastRows, offsets));
     }
 };
 #endif
 
-// The line rule's device y of kLanes channels' volts at once.
-template <class V> class LaneMapping {
+// The line rule's device y of kLanes channels' volts at once, from channel `from` on, each within its rows.
+template <class V> class HeightMapping {
 public:
     using D = typename V::D;
-    explicit LaneMapping(const SpanSetup& setup)
-        : top_(V::set(setup.top)), height_(V::set(setup.height)), span_(V::set(setup.span)) {}
+    HeightMapping(const SpanSetup& setup, int from)
+        : top_(V::load(setup.top + from)), height_(V::load(setup.height + from)),
+          span_(V::load(setup.span + from)) {}
 
     D y(D volts) const {
         const D asFloat = V::roundToFloat(V::clamp(volts, kFloatLimit));
@@ -271,10 +276,10 @@ template <class V> typename V::D interpolate(typename V::D y0, typename V::D y1,
 template <class V>
 void edgeHeightsFrom(const SpanSetup& setup, int from, const double* before, const double* at,
                      double fraction, double* heights) {
-    const LaneMapping<V> mapping(setup);
     const typename V::D along = V::set(fraction);
     int c = from;
     for (; c + V::kLanes <= setup.channels; c += V::kLanes) {
+        const HeightMapping<V> mapping(setup, c);
         V::store(heights + c,
                  interpolate<V>(mapping.y(V::load(before + c)), mapping.y(V::load(at + c)), along));
     }
@@ -286,15 +291,15 @@ void edgeHeightsFrom(const SpanSetup& setup, int from, const double* before, con
 }
 
 // The rows of channels `from` onwards in one column: between the mapped extremes of its samples (when it
-// has any) and its edge heights (where given), floored and kept within the image.
+// has any) and its edge heights (where given), floored and kept within the channel's rows.
 template <class V>
 void columnRowsFrom(const SpanSetup& setup, int from, bool hasSamples, const double* minima,
                     const double* maxima, const double* atLeft, const double* atRight, int* firstRow,
                     int* lastRow) {
     using D = typename V::D;
-    const LaneMapping<V> mapping(setup);
     int c = from;
     for (; c + V::kLanes <= setup.channels; c += V::kLanes) {
+        const HeightMapping<V> mapping(setup, c);
         D low = V::set(kFar * 2);
         D high = V::set(-kFar * 2);
         if (hasSamples) {
@@ -311,7 +316,7 @@ void columnRowsFrom(const SpanSetup& setup, int from, bool hasSamples, const dou
             low = V::min(low, V::load(atRight + c));
             high = V::max(high, V::load(atRight + c));
         }
-        V::storeRows(firstRow + c, lastRow + c, low, high, setup.lastRow);
+        V::storeRows(firstRow + c, lastRow + c, low, high, V::load(setup.lastRow + c), setup.firstRow + c);
     }
     if constexpr (V::kLanes > 1) {
         if (c < setup.channels) {

@@ -19,15 +19,13 @@ struct RowRun {
 
 namespace {
 
-// The line rule's mapping from user to device coordinates, for the fast renderer. Monotone in each
-// coordinate, so the extremes of a set of values map to the extremes of the mapped set. Heights go
-// through the kernels' own mapping, which takes several channels at once.
+// The line rule's mapping from user to device x, for the fast renderer. Monotone, so the extremes of a
+// set of values map to the extremes of the mapped set. Heights go through the kernels' own mapping, which
+// takes several channels at once.
 class DeviceMapping {
 public:
     DeviceMapping(const PlotCoordinates& coordinates, const PixelView& view)
-        : left_(coordinates.left), right_(coordinates.right),
-          width_(view.width), setup_{0, coordinates.top, static_cast<double>(view.height),
-                                     coordinates.bottom - coordinates.top, view.height - 1.0} {}
+        : left_(coordinates.left), right_(coordinates.right), width_(view.width) {}
 
     double x(double userX) const {
         const double asFloat = ScalarLanes::roundToFloat(clampTo(userX, kFloatLimit));
@@ -37,15 +35,8 @@ public:
     // The user x at which device x equals edge, for guessing only.
     double userXNear(double edge) const { return left_ + edge * (right_ - left_) / width_; }
 
-    SpanSetup spanSetup(int channels) const {
-        SpanSetup setup = setup_;
-        setup.channels = channels;
-        return setup;
-    }
-
 private:
     double left_, right_, width_;
-    SpanSetup setup_;
 };
 
 // The pieces one column shows, disjoint: each channel's span from the highest channel down, a lower one
@@ -88,6 +79,18 @@ int visiblePieces(const int* firstRow, const int* lastRow, int channels, const u
         }
         taken[mergeAt] = merged;
         runs += 1 - met;
+    }
+    return count;
+}
+
+// The pieces of channels whose rows lie apart, as lanes' do: each channel's span as it is.
+int separatePieces(const int* firstRow, const int* lastRow, int channels, const uint32_t* colors,
+                   ColumnPiece* pieces) {
+    int count = 0;
+    for (int channel = 0; channel < channels; ++channel) {
+        if (firstRow[channel] <= lastRow[channel]) {
+            pieces[count++] = ColumnPiece{firstRow[channel], lastRow[channel], colors[channel]};
+        }
     }
     return count;
 }
@@ -188,12 +191,12 @@ class ColumnSpans {
 public:
     // The crossings: one height a channel each, their roles swapped from column to column; minima and
     // maxima: the kernels' own.
-    ColumnSpans(const DeviceMapping& mapping, const ColumnKernels& kernels, const ChannelBlock& block,
-                const int* firstAt, double* crossingAtLeft, double* crossingAtRight, double* minima,
-                double* maxima, int firstColumn)
-        : mapping_(mapping), kernels_(kernels), setup_(mapping.spanSetup(block.channelCount)), block_(block),
-          firstAt_(firstAt), atLeft_(crossingAtLeft), atRight_(crossingAtRight), minima_(minima),
-          maxima_(maxima), crossesLeft_(crossEdge(firstColumn, atLeft_)) {}
+    ColumnSpans(const DeviceMapping& mapping, const ColumnKernels& kernels, const SpanSetup& setup,
+                const ChannelBlock& block, const int* firstAt, double* crossingAtLeft,
+                double* crossingAtRight, double* minima, double* maxima, int firstColumn)
+        : mapping_(mapping), kernels_(kernels), setup_(setup), block_(block), firstAt_(firstAt),
+          atLeft_(crossingAtLeft), atRight_(crossingAtRight), minima_(minima), maxima_(maxima),
+          crossesLeft_(crossEdge(firstColumn, atLeft_)) {}
 
     // The column after the one before, from firstColumn on, within the columns the polyline reaches.
     void findRows(int column, int* firstRows, int* lastRows) {
@@ -249,6 +252,14 @@ private:
 
 double deviceX(const PlotCoordinates& coordinates, int width, double userX) {
     return DeviceMapping(coordinates, PixelView{nullptr, width, 0, 0}).x(userX);
+}
+
+double deviceY(const ChannelRows& rows, double volts) {
+    const double height = rows.count;
+    const double span = rows.bottom - rows.top;
+    const double lastRow = rows.count - 1.0;
+    const int first = 0;
+    return HeightMapping<ScalarLanes>(SpanSetup{1, &rows.top, &height, &span, &lastRow, &first}, 0).y(volts);
 }
 
 int firstSampleAtOrAfter(const PlotCoordinates& coordinates, int width, int count, double edge) {
@@ -319,6 +330,13 @@ struct WaveformRenderer::Scratch {
     std::vector<RowRun> takenRows;       // per channel: the rows taken in the column being painted
     std::vector<uint32_t> rowEvents;     // per row of the image and one more: for paintStrip alone
     std::vector<uint32_t> startColors;   // per row and column of a strip: for paintStrip alone
+    std::vector<double> channelTops;     // per channel: the volts at the top of its rows
+    std::vector<double> channelHeights;  // their count
+    std::vector<double> channelSpans;    // the volts at their bottom less those at their top
+    std::vector<double> channelLastRows; // the last of them, from their first
+    std::vector<int> channelFirstRows;   // and their first row of the image
+    std::vector<RowRun> ownRows;         // per channel: its rows, while finding whether any two meet
+    bool rowsApart = false;              // no two channels' rows meet: no span can cover another's
 
     void fit(int width, int height, int channels) {
         const auto atLeast = [](auto& scratch, int size) {
@@ -327,9 +345,13 @@ struct WaveformRenderer::Scratch {
             }
         };
         atLeast(firstSampleAtEdge, width + 1);
-        for (std::vector<double>* perChannel : {&minima, &maxima, &crossingAtLeft, &crossingAtRight}) {
+        for (std::vector<double>* perChannel :
+             {&minima, &maxima, &crossingAtLeft, &crossingAtRight, &channelTops, &channelHeights,
+              &channelSpans, &channelLastRows}) {
             atLeast(*perChannel, channels);
         }
+        atLeast(channelFirstRows, channels);
+        atLeast(ownRows, channels);
         atLeast(firstRows, kStripColumns * channels);
         atLeast(lastRows, kStripColumns * channels);
         piecesPerColumn = std::min(height, channels * (channels + 1) / 2);
@@ -337,6 +359,46 @@ struct WaveformRenderer::Scratch {
         atLeast(takenRows, channels);
         atLeast(rowEvents, height + 1);
         atLeast(startColors, height * kStripColumns);
+    }
+
+    // Each channel's heights within the whole image, or within rows of its own; rows beyond the image
+    // have none, and draw nothing.
+    SpanSetup spanSetup(const PixelView& view, const PlotCoordinates& coordinates, int channels,
+                        const ChannelRows* rows) {
+        for (int c = 0; c < channels; ++c) {
+            ChannelRows placed{0, view.height, coordinates.top, coordinates.bottom};
+            if (rows != nullptr) {
+                placed = rows[c];
+                if (placed.first < 0 || placed.count < 0 || placed.first > view.height - placed.count) {
+                    placed = ChannelRows{0, 0, 0.0, 1.0};
+                }
+            }
+            channelTops[c] = placed.top;
+            channelHeights[c] = placed.count;
+            channelSpans[c] = placed.bottom - placed.top;
+            channelLastRows[c] = placed.count - 1.0;
+            channelFirstRows[c] = placed.first;
+            ownRows[c] = RowRun{placed.first, placed.first + placed.count - 1};
+        }
+        rowsApart = false;
+        if (rows != nullptr) {
+            std::sort(ownRows.begin(), ownRows.begin() + channels,
+                      [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
+            rowsApart = true;
+            int reached = -1; // the last row of those before
+            for (int c = 0; c < channels; ++c) {
+                if (ownRows[c].first <= ownRows[c].last) {
+                    rowsApart = rowsApart && ownRows[c].first > reached;
+                    reached = std::max(reached, ownRows[c].last);
+                }
+            }
+        }
+        return SpanSetup{channels,
+                         channelTops.data(),
+                         channelHeights.data(),
+                         channelSpans.data(),
+                         channelLastRows.data(),
+                         channelFirstRows.data()};
     }
 
     int* firstRowsOf(int j, int channels) {
@@ -353,9 +415,11 @@ struct WaveformRenderer::Scratch {
             if (hidden != 0) {
                 hideSpans(firstRowsOf(j, channels), lastRowsOf(j, channels), channels, hidden);
             }
-            pieceCounts[j] = visiblePieces(
-                firstRowsOf(j, channels), lastRowsOf(j, channels), channels, colors,
-                pieces.data() + static_cast<std::ptrdiff_t>(j) * piecesPerColumn, takenRows.data());
+            ColumnPiece* column = pieces.data() + static_cast<std::ptrdiff_t>(j) * piecesPerColumn;
+            pieceCounts[j] = rowsApart ? separatePieces(firstRowsOf(j, channels), lastRowsOf(j, channels),
+                                                        channels, colors, column)
+                                       : visiblePieces(firstRowsOf(j, channels), lastRowsOf(j, channels),
+                                                       channels, colors, column, takenRows.data());
         }
     }
 };
@@ -368,7 +432,7 @@ WaveformRenderer::WaveformRenderer(WaveformRenderer&&) noexcept = default;
 WaveformRenderer& WaveformRenderer::operator=(WaveformRenderer&&) noexcept = default;
 
 void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
-                              const uint32_t* colors, HiddenChannels hidden) {
+                              const uint32_t* colors, HiddenChannels hidden, const ChannelRows* rows) {
     const int channels = block.channelCount;
     if (!isDrawable(view) || channels <= 0 || block.samplesPerChannel < 1 ||
         !(coordinates.left < coordinates.right)) {
@@ -387,7 +451,8 @@ void WaveformRenderer::render(PixelView view, const PlotCoordinates& coordinates
         return;
     }
     const ColumnKernels& kernels = kernelsOf(path_);
-    ColumnSpans spans(mapping, kernels, block, firstAt, scratch.crossingAtLeft.data(),
+    const SpanSetup setup = scratch.spanSetup(view, coordinates, channels, rows);
+    ColumnSpans spans(mapping, kernels, setup, block, firstAt, scratch.crossingAtLeft.data(),
                       scratch.crossingAtRight.data(), scratch.minima.data(), scratch.maxima.data(),
                       reached.first);
     // Spans are found for a strip of columns as wide as a cache line of pixels, then painted, so that the

@@ -15,6 +15,9 @@
 //   as a segment from the sample to itself would, so that a block of one sample a channel still shows.
 //   Rows and columns outside the image are dropped. A hidden channel draws nothing. Any coordinates and any
 //   volts are safe; the fast renderer draws the same pixels for any coordinates and any volts but NaN.
+//   A channel given rows of its own (ChannelRows) is drawn as it would be alone in an image of just those
+//   rows, with their top and bottom for the coordinates' and the image's x: its height is the rows' count,
+//   and what it lights outside them is dropped.
 
 #include "display/PlotCoordinates.h"
 
@@ -48,6 +51,18 @@ struct ChannelBlock {
     int samplesPerChannel;
 };
 
+// Where a channel is drawn when it has rows of its own: rows first .. first + count - 1 of the image, with
+// `top` volts at their top edge and `bottom` at their bottom edge. Rows that do not lie within the image
+// draw nothing.
+struct ChannelRows {
+    int first = 0;
+    int count = 0;
+    double top = 0.0;
+    double bottom = 0.0;
+
+    friend bool operator==(const ChannelRows&, const ChannelRows&) = default;
+};
+
 // Draws one segment between two user points, in any direction, by the line rule above.
 void drawSegment(PixelView view, const PlotCoordinates& coordinates, double x0, double y0, double x1,
                  double y1, uint32_t color);
@@ -64,6 +79,9 @@ void renderEverySegment(PixelView view, const PlotCoordinates& coordinates, cons
 double deviceX(const PlotCoordinates& coordinates, int width, double userX);
 // The first sample k in [0, count] whose device x, by that mapping, is >= edge (count if none).
 int firstSampleAtOrAfter(const PlotCoordinates& coordinates, int width, int count, double edge);
+// Its own height mapping, for what marks the picture's rows: volts as a device y within `rows`, counted
+// from their first row, by the line rule.
+double deviceY(const ChannelRows& rows, double volts);
 
 // The ways the fast renderer can run, slowest first; each draws the same pixels. Plain C++ runs
 // everywhere, SSE2 in every x86 build, AVX2 in x86 builds on a processor that has it.
@@ -82,7 +100,9 @@ RendererPath fastestRendererPath();
 
 // Draws the same pixels as renderEverySegment, fast: per channel and column it fills the one span that the
 // channel's segments cover there. Neither renderer clears the image. Draws nothing unless left < right.
-// Keeps its scratch, so it allocates only for a larger image or channel count than before.
+// With `rows` (one a channel), each channel is drawn in its own rows and volts, as the line rule says: the
+// same pixels as renderEverySegment drawing that channel alone into those rows. Keeps its scratch, so it
+// allocates only for a larger image or channel count than before.
 class WaveformRenderer {
 public:
     // A path that does not run here is replaced by the fastest that does.
@@ -94,7 +114,7 @@ public:
     RendererPath path() const { return path_; }
 
     void render(PixelView view, const PlotCoordinates& coordinates, const ChannelBlock& block,
-                const uint32_t* colors, HiddenChannels hidden = 0);
+                const uint32_t* colors, HiddenChannels hidden = 0, const ChannelRows* rows = nullptr);
 
 private:
     struct Scratch; // in WaveformRenderer.cpp, with the kernels' types it holds

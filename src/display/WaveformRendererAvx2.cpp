@@ -56,12 +56,12 @@ struct Avx2Lanes {
         return _mm256_min_pd(_mm256_max_pd(value, _mm256_set1_pd(-limit)), _mm256_set1_pd(limit));
     }
     static D roundToFloat(D value) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(value)); }
-    static void storeRows(int* first, int* last, D low, D high, double lastRow) {
+    static void storeRows(int* first, int* last, D low, D high, D lastRow, const int* offset) {
         const __m128i firstRows = _mm256_cvttpd_epi32(_mm256_max_pd(low, _mm256_setzero_pd()));
-        const __m128i lastRows =
-            _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_min_pd(high, _mm256_set1_pd(lastRow))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first), firstRows);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), lastRows);
+        const __m128i lastRows = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_min_pd(high, lastRow)));
+        const __m128i offsets = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first), _mm_add_epi32(firstRows, offsets));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), _mm_add_epi32(lastRows, offsets));
     }
 };
 

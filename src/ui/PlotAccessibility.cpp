@@ -49,6 +49,26 @@ void PlotSurface::describe() {
         }
         description += text("\n已隐藏的通道：%1").arg(hidden.join(text("、")));
     }
+    if (state_.lanesShown()) {
+        QStringList lanes;
+        for (const display::PictureBand& lane : plan_.bands) {
+            const QString step =
+                lane.volts.values.empty() ? QString() : text("，网格每 %1 V").arg(lane.volts.step.step);
+            lanes << text("通道 %1（上 %2 V，下 %3 V%4）")
+                         .arg(lane.channel)
+                         .arg(lane.rows.top)
+                         .arg(lane.rows.bottom)
+                         .arg(step);
+        }
+        description += text("\n分道显示，自上而下每道一个通道：%1")
+                           .arg(lanes.isEmpty() ? text("无") : lanes.join(text("、")));
+    }
+    if (state_.gridShown() && !plan_.time.values.empty()) {
+        description += text("\n网格：时间每 %1 s").arg(plan_.time.step.step);
+        if (!state_.lanesShown() && !plan_.bands.empty() && !plan_.bands[0].volts.values.empty()) {
+            description += text("，电压每 %1 V").arg(plan_.bands[0].volts.step.step);
+        }
+    }
     if (const QString trigger = triggerStatus(state_); !trigger.isEmpty()) {
         description += QLatin1Char('\n') + trigger +
                        text("；触发位置：视图的 %1 %，时间从触发时刻算起").arg(state_.trigger()->position * 100);

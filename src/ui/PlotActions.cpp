@@ -68,6 +68,12 @@ std::span<const PlotSurface::Action> PlotSurface::actions() {
     const auto fits = [](const Plot& plot) {
         return display::voltsExtent(plot.state_.block().drawn(), plot.state_.hidden()).has_value();
     };
+    const auto grid = [](Plot& plot, Key) {
+        return plot.state_.setGridShown(!plot.state_.gridShown()), true;
+    };
+    const auto lanes = [](Plot& plot, Key) {
+        return plot.state_.setLanesShown(!plot.state_.lanesShown()), true;
+    };
     const auto openNotices = [](Plot& plot, Key) {
         plot.noticesOpenedByKey_ = !plot.noticesOpenedByKey_ && plot.notices_ > 0;
         plot.update();
@@ -91,6 +97,8 @@ std::span<const PlotSurface::Action> PlotSurface::actions() {
         {"缩小时间轴",       "- 或滚轮向后",               Listed::Command,      1, When::Always, {Qt::Key_Minus},      {},          zoomed,  zoomOut},
         {"显示整块数据",     "0 或双击",                   Listed::Command,      1, When::Always, {Qt::Key_0},          {},          zoomed,  wholeBlock},
         {"电压范围适应数据", "F",                          Listed::Command,      1, When::Always, {Qt::Key_F},          {},          fits,    fit},
+        {"显示或隐藏网格",   "G",                          Listed::Command,      1, When::Always, {Qt::Key_G},          {},          nullptr, grid},
+        {"分道或叠加显示",   "L",                          Listed::Command,      1, When::Always, {Qt::Key_L},          {},          nullptr, lanes},
         {"展开或收起提示",   "N 或指向左上角的提示",       Listed::Command,      1, When::Always, {Qt::Key_N},          {},          noticed, openNotices},
         {"显示或隐藏读取节奏", "P",                        Listed::Command,      1, When::Always, {Qt::Key_P},          {},          nullptr, togglePace},
         {"隐藏或显示通道",   nullptr,                      Listed::ChannelsMenu, 1, When::Always, {},                   {},          nullptr, nullptr},
@@ -241,16 +249,20 @@ void PlotSurface::addTriggerMenu(QMenu* menu, const char* name, std::optional<do
     choices("触发位置", positions, current, [](display::Trigger& t, int i) { t.position = kPositions[i]; });
     QAction* level = settings->addAction(text("电平设在指针的高度"));
     level->setEnabled(pointerY.has_value());
-    connect(level, &QAction::triggered, menu, [this, pointerY] { state_.setTriggerLevel(userYAt(*pointerY)); });
+    connect(level, &QAction::triggered, menu, [this, pointerY, source = trigger->source] {
+        state_.setTriggerLevel(userYAt(*pointerY, source));
+    });
 }
 
 bool PlotSurface::moveTriggerLevel(int key) {
     const std::optional<display::Trigger>& trigger = state_.trigger();
-    const display::PlotCoordinates shown = state_.view().shown();
     if (!trigger) {
         return false;
     }
-    const double row = (shown.top - shown.bottom) / std::max(1, deviceSize().height());
+    const display::PlotCoordinates shown = state_.channelCoordinates(trigger->source);
+    const display::PictureBand* lane = state_.lanesShown() ? plan_.bandOf(trigger->source) : nullptr;
+    const int rows = lane ? lane->rows.count : deviceSize().height();
+    const double row = (shown.top - shown.bottom) / std::max(1, rows);
     state_.setTriggerLevel(trigger->level + (key == Qt::Key_Up ? row : -row));
     return true;
 }

@@ -67,8 +67,10 @@ std::span<const PlotSurface::Layer> PlotSurface::layers() {
          &PlotSurface::paintTriggerPosition},
         {PlotLayer::TriggerLevel, false, &PlotSurface::layOutTriggerLevel, &PlotSurface::paintTriggerLevel},
         {PlotLayer::ViewLabel, false, &PlotSurface::layOutViewLabel, &PlotSurface::paintViewLabel},
-        {PlotLayer::TriggerStatus, false, &PlotSurface::layOutTriggerStatus,
-         &PlotSurface::paintTriggerStatus},
+        {PlotLayer::TriggerStatus, false, &PlotSurface::layOutTriggerStatus, &PlotSurface::paintTriggerStatus},
+        {PlotLayer::LaneNames, false, &PlotSurface::layOutLaneNames, &PlotSurface::paintLaneNames},
+        {PlotLayer::TimeLabels, false, &PlotSurface::layOutTimeLabels, &PlotSurface::paintTimeLabels},
+        {PlotLayer::VoltLabels, false, &PlotSurface::layOutVoltLabels, &PlotSurface::paintVoltLabels},
         {PlotLayer::Pace, false, &PlotSurface::layOutPace, &PlotSurface::paintPace},
         {PlotLayer::Readout, true, &PlotSurface::layOutReadout, &PlotSurface::paintReadout},
     };
@@ -178,13 +180,22 @@ void PlotSurface::paintTriggerLevel(QPainter& painter, QRect at) {
               triggerColour(state_));
 }
 
+// With lanes, in the source's lane, and only while the level lies within it.
 std::optional<double> PlotSurface::triggerLevelY() const {
     const std::optional<display::Trigger>& trigger = state_.trigger();
-    const display::PlotCoordinates shown = state_.view().shown();
+    const display::PlotCoordinates shown = state_.channelCoordinates(trigger ? trigger->source : -1);
     if (!trigger || shown.bottom == shown.top) {
         return std::nullopt;
     }
-    return (trigger->level - shown.top) / (shown.bottom - shown.top) * height();
+    const double along = (trigger->level - shown.top) / (shown.bottom - shown.top);
+    if (!state_.lanesShown()) {
+        return along * height();
+    }
+    const display::PictureBand* lane = plan_.bandOf(trigger->source);
+    if (lane == nullptr || !(along >= 0 && along <= 1)) {
+        return std::nullopt;
+    }
+    return (lane->rows.first + along * lane->rows.count) / devicePixelRatioF();
 }
 
 // Beside the view label, to its left.

@@ -1,6 +1,7 @@
 #include "ui/PlotReadout.h"
 
 #include "display/ChannelAverages.h"
+#include "display/ChannelColours.h"
 #include "display/ColumnReadout.h"
 #include "ui/PlotSurface.h"
 
@@ -127,7 +128,7 @@ void PlotReadout::paintCursor(QPainter& painter, const QImage& picture) {
     const qsizetype step = cursor_.bytesPerLine() / 4;
     for (int y = 0; y < picture.height(); ++y) {
         const QRgb pixel = from[y * stride];
-        to[y * step] = pixel == PlotSurface::kBackground ? kCursor : pixel;
+        to[y * step] = display::isPlotBackground(pixel) ? kCursor : pixel;
     }
     cursor_.setDevicePixelRatio(picture.devicePixelRatio());
     painter.drawImage(QPointF(column_ / picture.devicePixelRatio(), 0.0), cursor_);

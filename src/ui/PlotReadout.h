@@ -32,8 +32,8 @@ public:
     // The time first, then a line a channel.
     const QStringList& lines() const { return lines_; }
 
-    // Paints the cursor's column of `picture` with its background in the cursor's colour, so that the
-    // lines crossing it stay as they are.
+    // Paints the cursor's column of `picture` with its background, the grid's lines and the lanes'
+    // separators in the cursor's colour, so that the lines crossing it stay as they are and only they.
     void paintCursor(QPainter& painter, const QImage& picture);
     // Lays the panel out in `font` at `ratio` device pixels a pixel, in a plot of `plot` beside the
     // cursor's logical column `cursorX` and never over `pointer` (logical pixels), at the pointer's height

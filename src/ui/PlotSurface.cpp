@@ -84,18 +84,23 @@ display::PixelView PlotSurface::pixels() {
                               image_.bytesPerLine() / 4};
 }
 
-// Cleared to the background, then every shown channel of the block as segments joining its consecutive
-// samples, channel 0 first.
+// Cleared to the background, then the lanes' separators and the grid where they are shown, and every
+// shown channel of the block as segments joining its consecutive samples, channel 0 first.
 void PlotSurface::drawPicture() {
     const display::PixelView view = pixels();
     image_.fill(kBackground);
+    display::planPicture(plan_, state_, view.width, view.height, gridLabelSizes());
     const display::ShownBlock& block = state_.block();
-    renderer_.render(view, state_.pictured(), block.drawn(), block.colours.data(), state_.hidden());
+    display::drawPicture(renderer_, view, plan_, block.drawn(), block.colours.data(), state_.hidden());
 }
 
+// With lanes each lane has volts of its own, which its labels and the description give.
 QString PlotSurface::viewLabel() const {
-    return QString::fromStdString(
-        display::describeView(state_.view(), acquisition::kSampleRate, state_.timeOrigin()));
+    display::PlotView view = state_.view();
+    if (state_.lanesShown()) {
+        view.endVoltsZoom();
+    }
+    return QString::fromStdString(display::describeView(view, acquisition::kSampleRate, state_.timeOrigin()));
 }
 
 const QStringList& PlotSurface::readout() const {
@@ -113,9 +118,20 @@ double PlotSurface::userXAt(double x) const {
     return shown.left + x / std::max(width(), 1) * (shown.right - shown.left);
 }
 
-double PlotSurface::userYAt(double y) const {
+double PlotSurface::userYAt(double y, int channel) const {
+    if (const display::PictureBand* lane = state_.lanesShown() ? plan_.bandOf(channel) : nullptr) {
+        const display::PlotCoordinates shown = state_.channelCoordinates(channel);
+        const double row = y * devicePixelRatioF() - lane->rows.first;
+        return shown.top + row / std::max(lane->rows.count, 1) * (shown.bottom - shown.top);
+    }
     const display::PlotCoordinates shown = state_.view().shown();
     return shown.top + y / std::max(height(), 1) * (shown.bottom - shown.top);
+}
+
+int PlotSurface::laneAt(double y) const {
+    const display::PictureBand* lane =
+        state_.lanesShown() ? plan_.bandAt(static_cast<int>(std::floor(y * devicePixelRatioF()))) : nullptr;
+    return lane ? lane->channel : -1;
 }
 
 double PlotSurface::zoomAnchor() const {
@@ -242,7 +258,7 @@ void PlotSurface::startDrag(QPointF at) {
 // The sample that was under the pointer when the drag began stays under it.
 void PlotSurface::dragTo(QPointF at) {
     if (draggingLevel_) {
-        state_.setTriggerLevel(userYAt(at.y()));
+        state_.setTriggerLevel(userYAt(at.y(), state_.trigger() ? state_.trigger()->source : -1));
     } else if (dragFrom_) {
         const display::PlotCoordinates shown = state_.view().shown();
         state_.panTimeTo(dragViewLeft_ - (at.x() - *dragFrom_) / std::max(width(), 1) * (shown.right - shown.left));
@@ -277,7 +293,11 @@ void PlotSurface::wheelEvent(QWheelEvent* event) {
 
 void PlotSurface::turnWheel(QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers) {
     const double notches = (angle.y() != 0 ? angle.y() : angle.x()) / kNotch;
-    if (modifiers & Qt::ControlModifier) {
+    if ((modifiers & Qt::ControlModifier) && state_.lanesShown()) {
+        if (const int lane = laneAt(at.y()); lane >= 0) {
+            state_.zoomLaneVolts(lane, userYAt(at.y(), lane), std::exp2(-notches));
+        }
+    } else if (modifiers & Qt::ControlModifier) {
         state_.zoomVolts(userYAt(at.y()), std::exp2(-notches));
     } else if ((modifiers & Qt::ShiftModifier) || angle.y() == 0) {
         const display::PlotCoordinates shown = state_.view().shown();

@@ -6,6 +6,7 @@
 // repaints the surface.
 
 #include "display/ChannelColours.h"
+#include "display/PlotPicture.h"
 #include "display/PlotState.h"
 #include "display/WaveformRenderer.h"
 #include "ui/PlotReadout.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QMenu;
 class QPainter;
@@ -38,10 +40,13 @@ enum class PlotLayer {
     TriggerLevel,
     ViewLabel,
     TriggerStatus,
+    LaneNames,
+    TimeLabels,
+    VoltLabels,
     Pace,
     Readout
 };
-inline constexpr std::size_t kPlotLayers = 8;
+inline constexpr std::size_t kPlotLayers = 11;
 
 class PlotSurface final : public QWidget {
     Q_OBJECT
@@ -58,8 +63,9 @@ public:
     void setPersistentDrawing(bool on);
     bool persistentDrawing() const { return persistent_; }
 
-    // What the surface shows, at device resolution.
+    // What the surface shows, at device resolution, and what lies where in it.
     const QImage& backBuffer() const { return image_; }
+    const display::PicturePlan& picturePlan() const { return plan_; }
 
     // All the notices' panel says: the run's notice, the hold's, then the block's.
     const QString& notice() const { return notice_; }
@@ -166,9 +172,12 @@ private:
     bool takePressFromWindow(const QMouseEvent& press);
     bool givenToTheWindow(QPointF inWindow) const;
     void turnWheel(QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers);
-    // The user x and y at a logical point of the plot, in the view shown.
+    // The user x and y at a logical point of the plot, in the view shown; y with lanes in `channel`'s
+    // lane, however far beyond it.
     double userXAt(double x) const;
-    double userYAt(double y) const;
+    double userYAt(double y, int channel = -1) const;
+    // The channel of the lane under a logical y; -1 without lanes.
+    int laneAt(double y) const;
     // Where +, - and the menu zoom about: the cursor's column, else the middle of the view.
     double zoomAnchor() const;
     void showContextMenu(QPoint global);
@@ -208,12 +217,33 @@ private:
     void paintPace(QPainter& painter, QRect at);
     QRect layOutReadout(const QFontMetrics& metrics, LayerRoom& room);
     void paintReadout(QPainter& painter, QRect at);
+    // The grid's labels and the lanes' names, in PlotScales.cpp.
+    display::GridLabelSizes gridLabelSizes() const;
+    QRect layOutTimeLabels(const QFontMetrics& metrics, LayerRoom& room);
+    void paintTimeLabels(QPainter& painter, QRect at);
+    QRect layOutLaneNames(const QFontMetrics& metrics, LayerRoom& room);
+    void paintLaneNames(QPainter& painter, QRect at);
+    QRect layOutVoltLabels(const QFontMetrics& metrics, LayerRoom& room);
+    void paintVoltLabels(QPainter& painter, QRect at);
+    void paintScaleLabels(QPainter& painter, PlotLayer layer) const;
+    // Whether a label may go at `at`: clear of the labels laid out so far, of the notices and of the
+    // trigger's marks.
+    bool clearOfOtherLabels(const QRect& at) const;
 
     display::PlotState& state_;
     int listening_;
     bool persistent_ = false;
     QImage image_;
     display::WaveformRenderer renderer_;
+    display::PicturePlan plan_;
+    // The grid's labels and the lanes' names where they were last laid out, each in its colour.
+    struct ScaleLabel {
+        PlotLayer layer;
+        QRect at;
+        QString text;
+        QRgb colour;
+    };
+    std::vector<ScaleLabel> scaleLabels_;
     QString notice_;
     int notices_ = 0;
     QString paceLine_;

@@ -356,5 +356,71 @@ TEST(PlotStatePace, FiguresAreToldOnlyWhileTheLineIsAskedForOrTheDeviceIsBehind)
     EXPECT_EQ(plot.told, (std::vector<PlotChanges>{kPaceChanged, kPaceChanged, kPaceChanged}));
 }
 
+// Lanes: each channel in volts of its own, from the range typed, in the view's time; a lane's zoom is
+// its own and kept while lanes are off, F fits each shown lane to its channel, and the range typed ends
+// every zoom. The grid and lanes go on and off by themselves, each telling what it changed once.
+TEST(PlotStateLanes, GiveEachChannelVoltsOfItsOwnInTheViewsTime) {
+    Plot plot;
+    PlotState& state = plot.state;
+    plot.read(kSamples, 0.0); // channel c: c, c + 4, ... c + 4092
+    plot.told.clear();
+    state.zoomLaneVolts(1, 0.0, 0.5);
+    EXPECT_TRUE(plot.told.empty()) << "no picture changes while lanes are off";
+    EXPECT_EQ(state.channelCoordinates(1), state.view().shown());
+    state.setLanesShown(true);
+    state.setLanesShown(true);
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged | kViewChanged});
+    EXPECT_EQ(state.channelCoordinates(1), (PlotCoordinates{0, 2.5, kSamples, -2.5}));
+    EXPECT_EQ(state.channelCoordinates(0), state.view().shown());
+
+    state.zoomTime(512, 0.25);
+    const PlotCoordinates shown = state.view().shown();
+    EXPECT_EQ(state.channelCoordinates(1), (PlotCoordinates{shown.left, 2.5, shown.right, -2.5}));
+
+    state.setChannelShown(3, false);
+    plot.told.clear();
+    state.fitVolts();
+    EXPECT_EQ(plot.told, std::vector<PlotChanges>{kPictureChanged | kViewChanged});
+    for (int c = 0; c < 3; ++c) {
+        const double middle = c + 2046.0;
+        const double half = 2046.0 * (1 + 2 * kFitMargin);
+        EXPECT_DOUBLE_EQ(state.channelCoordinates(c).top, middle + half) << "channel " << c;
+        EXPECT_DOUBLE_EQ(state.channelCoordinates(c).bottom, middle - half) << "channel " << c;
+    }
+    EXPECT_EQ(state.channelCoordinates(3).top, 5.0) << "a hidden lane is not fitted";
+    EXPECT_EQ(state.view().shown().top, 5.0) << "the overlaid view keeps its volts";
+
+    state.setWhole(PlotCoordinates{0.0, 2.0, kSamples, -2.0});
+    state.endVoltsZoom();
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(state.channelCoordinates(c).top, 2.0) << "channel " << c;
+        EXPECT_EQ(state.channelCoordinates(c).bottom, -2.0) << "channel " << c;
+    }
+
+    plot.told.clear();
+    state.setGridShown(true);
+    state.setGridShown(true);
+    EXPECT_TRUE(state.gridShown());
+    state.setLanesShown(false);
+    EXPECT_EQ(plot.told, (std::vector<PlotChanges>{kPictureChanged, kPictureChanged | kViewChanged}));
+    EXPECT_TRUE(state.gridShown()) << "the grid stays on without lanes";
+}
+
+// The trigger's level is kept within the volts its source is shown in: its lane's, with lanes.
+TEST(PlotStateLanes, KeepTheTriggersLevelWithinItsSourcesLane) {
+    Plot plot;
+    PlotState& state = plot.state;
+    state.setLanesShown(true);
+    state.zoomLaneVolts(2, 1.0, 0.1); // 0.4 .. 1.4 V
+    Trigger trigger;
+    trigger.source = 2;
+    trigger.level = 4.0;
+    state.setTrigger(trigger);
+    EXPECT_DOUBLE_EQ(state.trigger()->level, 1.4);
+    state.setLanesShown(false);
+    state.setTriggerLevel(4.0);
+    EXPECT_DOUBLE_EQ(state.trigger()->level, 4.0);
+}
+
 } // namespace
 } // namespace xscale::display

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <new>
 #include <numbers>
@@ -43,6 +44,7 @@ void operator delete(void* memory, std::size_t) noexcept {
 namespace {
 
 using xscale::display::ChannelBlock;
+using xscale::display::ChannelRows;
 using xscale::display::drawSegment;
 using xscale::display::HiddenChannels;
 using xscale::display::PixelView;
@@ -522,6 +524,110 @@ TEST_P(EveryPath, HiddenChannelsMatchEverySegment) {
             EXPECT_EQ(drawn.actual.countOf(kBackground), 737 * 369) << "the image stays as it was";
         }
     }
+}
+
+// The reference for channels in rows of their own: each channel alone, drawn segment by segment into an
+// image of just its rows, channel 0 first; rows beyond the image draw nothing.
+void renderEachInItsRows(GuardedImage& image, const PlotCoordinates& coordinates, const ChannelBlock& block,
+                         HiddenChannels hidden, const std::vector<ChannelRows>& rows) {
+    for (int c = 0; c < block.channelCount; ++c) {
+        const ChannelRows& own = rows[static_cast<std::size_t>(c)];
+        if (own.first < 0 || own.count < 0 || own.first + own.count > image.height()) {
+            continue;
+        }
+        PixelView lane = image.view();
+        lane.pixels += own.first * lane.stride;
+        lane.height = own.count;
+        renderEverySegment(lane, PlotCoordinates{coordinates.left, own.top, coordinates.right, own.bottom},
+                           block, kColors, hidden | ~(HiddenChannels{1} << c));
+    }
+}
+
+// `channels` lanes of `height` rows from the top, split as evenly as whole rows allow, each with its
+// own volts: the range typed, zoomed, upside down, tiny or far beyond the samples.
+std::vector<ChannelRows> lanesOwnVolts(int height, int channels) {
+    const double volts[][2] = {{5, -5}, {1, -0.5}, {-5, 5}, {0.01, -0.01}, {4.5, 3.9}, {1e6, -1e6}, {-2, 8}};
+    std::vector<ChannelRows> rows;
+    for (int c = 0; c < channels; ++c) {
+        const int first = c * height / channels;
+        const double* range = volts[c % std::size(volts)];
+        rows.push_back(ChannelRows{first, (c + 1) * height / channels - first, range[0], range[1]});
+    }
+    return rows;
+}
+
+// Each channel in rows of its own is the reference's picture of that channel alone in those rows, on
+// every path: lanes of the plot in volts of their own, at 100 % and 200 %, whole and zoomed, with hidden
+// channels, and rows the plot never gives (overlapping, of one row or none, beyond the image).
+TEST_P(EveryPath, ChannelRowsMatchEachChannelAloneInItsRows) {
+    const auto uneven = [](int height, int channels) {
+        std::vector<ChannelRows> rows = lanesOwnVolts(height, channels);
+        const ChannelRows odd[] = {
+            {0, 1, 5, -5},                   // one row, at the top
+            {height - 1, 1, 0.2, -0.2},      // one row, at the bottom
+            {height / 3, height / 2, 5, -5}, // over the lanes of others
+            {10, 0, 5, -5},                  // no rows
+            {-1, 20, 5, -5},                 // beyond the top
+            {height - 20, 21, 5, -5},        // beyond the bottom
+            {0, height, -5, 5},              // the whole image upside down
+        };
+        for (std::size_t c = 0; c < rows.size(); ++c) {
+            rows[c] = odd[c % std::size(odd)];
+        }
+        return rows;
+    };
+    const struct {
+        const char* name;
+        int channels;
+        int samples;
+        Signal signal;
+        HiddenChannels hidden;
+        bool zoomed;
+        std::function<std::vector<ChannelRows>(int, int)> rows;
+    } cases[] = {
+        {"16 lanes, the largest block", 16, kMillionSegments / 16, Signal::SineNoise, 0, false,
+         lanesOwnVolts},
+        {"2 lanes, the largest block", 2, kMillionSegments / 2, Signal::RandomWalk, 0, false, lanesOwnVolts},
+        {"16 lanes zoomed into ten samples", 16, 4096, Signal::Crossing, 0, true, lanesOwnVolts},
+        {"8 lanes, fewer samples than columns", 8, 300, Signal::Square, 0, false, lanesOwnVolts},
+        {"4 lanes far beyond their volts", 4, 4096, Signal::FarBeyond, 0, false, lanesOwnVolts},
+        {"one sample each", 4, 1, Signal::OneValueEach, 0, false, lanesOwnVolts},
+        {"16 lanes, some hidden", 16, 4096, Signal::SineNoise, 0b1010'0000'0100'0001u, false, lanesOwnVolts},
+        {"uneven rows", 7, 4096, Signal::Crossing, 0, false, uneven},
+        {"uneven rows zoomed", 14, 4096, Signal::SineNoise, 1u << 3, true, uneven},
+    };
+    WaveformRenderer renderer = rendererOn(GetParam());
+    for (const auto& c : cases) {
+        for (const int width : {737, 1474}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(width) + " columns");
+            const int height = width / 2;
+            const std::vector<double> volts = makeVolts(c.signal, c.channels, c.samples);
+            const ChannelBlock block{volts.data(), c.channels, c.samples};
+            const PlotCoordinates coordinates = c.zoomed ? PlotCoordinates{1000.5, 0, 1010.5, 0}
+                                                         : PlotCoordinates{-0.5, 0, c.samples - 0.5, 0};
+            const std::vector<ChannelRows> rows = c.rows(height, c.channels);
+            GuardedImage expected(width, height);
+            GuardedImage actual(width, height);
+            renderEachInItsRows(expected, coordinates, block, c.hidden, rows);
+            renderer.render(actual.view(), coordinates, block, kColors, c.hidden, rows.data());
+            ASSERT_LT(expected.countOf(kBackground), width * height) << "the case draws nothing";
+            EXPECT_TRUE(samePicture(expected, actual));
+        }
+    }
+}
+
+// Rows of its own that are the whole image in the plot's volts draw what the plot draws without them.
+TEST_P(EveryPath, ChannelRowsOfTheWholeImageDrawTheOverlaidPicture) {
+    const std::vector<double> volts = makeVolts(Signal::Crossing, 16, 4096);
+    const ChannelBlock block{volts.data(), 16, 4096};
+    const PlotCoordinates coordinates{0, 5, 4095, -5};
+    const std::vector<ChannelRows> rows(16, ChannelRows{0, 369, 5, -5});
+    WaveformRenderer renderer = rendererOn(GetParam());
+    GuardedImage overlaid(737, 369);
+    GuardedImage inRows(737, 369);
+    renderer.render(overlaid.view(), coordinates, block, kColors, 1u << 4);
+    renderer.render(inRows.view(), coordinates, block, kColors, 1u << 4, rows.data());
+    EXPECT_TRUE(samePicture(overlaid, inRows));
 }
 
 TEST(WaveformRenderer, ChannelWithNoSamplesDrawsNothing) {

@@ -100,6 +100,27 @@ inline void pointAt(ui::PlotSurface* plot, QPoint at) {
     QApplication::sendEvent(plot, &move);
 }
 
+// A wheel turned over a point of the plot, as the platform reports it.
+inline void turnWheel(ui::PlotSurface* plot, QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers = {}) {
+    QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(plot, &wheel);
+}
+
+inline void sendMouse(ui::PlotSurface* plot, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                      Qt::MouseButtons buttons) {
+    const QPointF inWindow = QPointF(plot->mapTo(plot->window(), QPoint(0, 0))) + at;
+    QMouseEvent event(type, at, inWindow, plot->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(plot, &event);
+}
+
+inline void drag(ui::PlotSurface* plot, QPointF from, QPointF to) {
+    sendMouse(plot, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(plot, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    sendMouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    sendMouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 // The pointer moved onto the box, where it rests until the box is asked for its tooltip.
 inline void askForStatistics(ui::ChannelBox* box) {
     QWidget* under = box->viewport();

@@ -75,27 +75,6 @@ QImage picture(const ui::XScale& x) {
     return devicePixels(x.Picture1->backBuffer());
 }
 
-// A wheel turned over a point of the plot, as the platform reports it.
-void turnWheel(ui::PlotSurface* plot, QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers = {}) {
-    QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
-                      false);
-    QApplication::sendEvent(plot, &wheel);
-}
-
-void sendMouse(ui::PlotSurface* plot, QEvent::Type type, QPointF at, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-    const QPointF inWindow = QPointF(plot->mapTo(plot->window(), QPoint(0, 0))) + at;
-    QMouseEvent event(type, at, inWindow, plot->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(plot, &event);
-}
-
-void drag(ui::PlotSurface* plot, QPointF from, QPointF to) {
-    sendMouse(plot, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(plot, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    sendMouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    sendMouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
 // The user x shown at a logical x of the plot.
 double sampleAt(const ui::PlotSurface* plot, double x) {
     const display::PlotCoordinates shown = plot->state().view().shown();
@@ -589,6 +568,8 @@ private slots:
             "缩小时间轴\t- 或滚轮向后",
             "显示整块数据\t0 或双击",
             "电压范围适应数据\tF",
+            "显示或隐藏网格\tG",
+            "分道或叠加显示\tL",
             "展开或收起提示\tN 或指向左上角的提示",
             "显示或隐藏读取节奏\tP",
             "隐藏或显示通道",
