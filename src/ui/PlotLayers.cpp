@@ -137,15 +137,7 @@ QString PlotSurface::noticeMarkText() const {
 
 // In the bottom right corner.
 QRect PlotSurface::layOutViewLabel(const QFontMetrics& metrics, LayerRoom& room) {
-    const QString label = viewLabel();
-    if (label.isEmpty()) {
-        return QRect();
-    }
-    const QSize textSize = metrics.size(Qt::TextSingleLine, label);
-    QRect panel(QPoint(0, 0), textSize + QSize(2 * kPanelPadding, 2 * kPanelPadding));
-    panel.moveBottomRight(rect().bottomRight() - QPoint(kPanelMargin, kPanelMargin));
-    room.bottomRightFrom = panel.left();
-    return panel;
+    return layOutBesideTheCorner(metrics, viewLabel(), room);
 }
 
 // The trigger instant's place in the view: a small mark on the top edge, in the source's colour.
@@ -200,31 +192,35 @@ std::optional<double> PlotSurface::triggerLevelY() const {
 
 // Beside the view label, to its left.
 QRect PlotSurface::layOutTriggerStatus(const QFontMetrics& metrics, LayerRoom& room) {
-    const QString status = triggerStatus(state_);
-    if (status.isEmpty()) {
+    return layOutBesideTheCorner(metrics, triggerStatus(state_), room);
+}
+
+void PlotSurface::paintTriggerStatus(QPainter& painter, QRect at) {
+    paintLabel(painter, at, triggerStatus(state_));
+}
+
+// A line of text in a pale panel, on the bottom edge at the left of what the corner holds already.
+QRect PlotSurface::layOutBesideTheCorner(const QFontMetrics& metrics, const QString& line, LayerRoom& room) const {
+    if (line.isEmpty()) {
         return QRect();
     }
-    const QSize textSize = metrics.size(Qt::TextSingleLine, status);
-    QRect panel(QPoint(0, 0), textSize + QSize(2 * kPanelPadding, 2 * kPanelPadding));
-    panel.moveBottomRight(QPoint(room.bottomRightFrom - 1 - kPanelMargin, height() - 1 - kPanelMargin));
+    QRect panel(QPoint(0, 0), metrics.size(Qt::TextSingleLine, line) + QSize(2 * kPanelPadding, 2 * kPanelPadding));
+    const int right = room.bottomRightFrom == width() ? width() - 1 : room.bottomRightFrom - 1;
+    panel.moveBottomRight(QPoint(right - kPanelMargin, height() - 1 - kPanelMargin));
     room.bottomRightFrom = panel.left();
     return panel;
 }
 
-void PlotSurface::paintTriggerStatus(QPainter& painter, QRect at) {
+void PlotSurface::paintLabel(QPainter& painter, QRect at, const QString& line) {
     painter.setPen(QColor(0x40, 0x40, 0x40));
     painter.setBrush(QColor(0xf0, 0xf0, 0xf0));
     painter.drawRect(at);
     painter.setPen(Qt::black);
-    painter.drawText(at, Qt::AlignCenter, triggerStatus(state_));
+    painter.drawText(at, Qt::AlignCenter, line);
 }
 
 void PlotSurface::paintViewLabel(QPainter& painter, QRect at) {
-    painter.setPen(QColor(0x40, 0x40, 0x40));
-    painter.setBrush(QColor(0xf0, 0xf0, 0xf0));
-    painter.drawRect(at);
-    painter.setPen(Qt::black);
-    painter.drawText(at, Qt::AlignCenter, viewLabel());
+    paintLabel(painter, at, viewLabel());
 }
 
 // In the bottom left corner, as wide as its lines, beside what the bottom right corner holds; where that

@@ -212,6 +212,8 @@ private:
     // Where the trigger's level lies on the plot, as a logical y; none while it is off.
     std::optional<double> triggerLevelY() const;
     QRect layOutViewLabel(const QFontMetrics& metrics, LayerRoom& room);
+    QRect layOutBesideTheCorner(const QFontMetrics& metrics, const QString& line, LayerRoom& room) const;
+    static void paintLabel(QPainter& painter, QRect at, const QString& line);
     void paintViewLabel(QPainter& painter, QRect at);
     QRect layOutPace(const QFontMetrics& metrics, LayerRoom& room);
     void paintPace(QPainter& painter, QRect at);
