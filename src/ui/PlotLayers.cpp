@@ -200,11 +200,13 @@ void PlotSurface::paintTriggerStatus(QPainter& painter, QRect at) {
 }
 
 // A line of text in a pale panel, on the bottom edge at the left of what the corner holds already.
-QRect PlotSurface::layOutBesideTheCorner(const QFontMetrics& metrics, const QString& line, LayerRoom& room) const {
+QRect PlotSurface::layOutBesideTheCorner(const QFontMetrics& metrics, const QString& line,
+                                         LayerRoom& room) const {
     if (line.isEmpty()) {
         return QRect();
     }
-    QRect panel(QPoint(0, 0), metrics.size(Qt::TextSingleLine, line) + QSize(2 * kPanelPadding, 2 * kPanelPadding));
+    QRect panel(QPoint(0, 0),
+                metrics.size(Qt::TextSingleLine, line) + QSize(2 * kPanelPadding, 2 * kPanelPadding));
     const int right = room.bottomRightFrom == width() ? width() - 1 : room.bottomRightFrom - 1;
     panel.moveBottomRight(QPoint(right - kPanelMargin, height() - 1 - kPanelMargin));
     room.bottomRightFrom = panel.left();
